@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/GlintraCtrl.h"
+
+namespace glintra {
+
+// Protocol versions that split the two generations of controller.
+inline constexpr uint8_t kLastLegacyVersion = 4;
+inline constexpr uint8_t kHighestKnownVersion = 8;
+
+inline bool isLegacy(const TGlintraCtrl& c) { return c.QuorvaneProtVer <= kLastLegacyVersion; }
+
+// A controller runs its bootloader when its firmware text starts with exactly "Bootloader".
+bool isInBootloader(const Text& firmware);
+inline bool isInBootloader(const TGlintraCtrl& c) { return isInBootloader(c.Firmware); }
+
+inline constexpr uint16_t kNoTemperature = 0xFFFF;
+
+// Degrees Celsius of a raw temperature word, or nothing when the controller has no reading.
+std::optional<double> temperatureCelsius(uint16_t raw);
+
+// The device list's temperature cell: "N/A", or "23.5°C / 74.3°F" with the given decimal
+// separator. UTF-8.
+std::string temperatureText(uint16_t raw, char decimalSeparator = '.');
+
+// "192.168.0.50": four decimal numbers without leading zeros.
+std::string addressText(const Ipv4& ip);
+
+// Text of a fixed-length field with its padding zero units removed.
+Text trimmedText(const Text& text);
+
+}  // namespace glintra
