@@ -48,6 +48,20 @@ std::string addressText(const Ipv4& ip) {
            '.' + std::to_string(ip[3]);
 }
 
+Text textFromUtf8(const std::string& utf8) {
+    Text text;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[++i]);
+            text.push_back(static_cast<char16_t>(((c & 0x03) << 6) | (next & 0x3F)));
+        } else {
+            text.push_back(c);
+        }
+    }
+    return text;
+}
+
 Text trimmedText(const Text& text) {
     const auto end = text.find(u'\0');
     return end == Text::npos ? text : text.substr(0, end);

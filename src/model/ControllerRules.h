@@ -29,6 +29,9 @@ std::string temperatureText(uint16_t raw, char decimalSeparator = '.');
 // "192.168.0.50": four decimal numbers without leading zeros.
 std::string addressText(const Ipv4& ip);
 
+// UTF-8 text whose characters all lie below U+0100 (addresses, temperatures) as code units.
+Text textFromUtf8(const std::string& utf8);
+
 // Text of a fixed-length field with its padding zero units removed.
 Text trimmedText(const Text& text);
 
