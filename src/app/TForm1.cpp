@@ -1,0 +1,421 @@
+#include "app/TForm1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTime>
+#include <QTimer>
+
+#include "app/DeviceListModel.h"
+#include "app/MessageBoxes.h"
+#include "app/UdpEndpoint.h"
+#include "model/Brand.h"
+#include "model/ControllerRules.h"
+#include "model/ColourOrders.h"
+#include "model/NetworkAddress.h"
+#include "model/Versions.h"
+#include "protocol/Announcements.h"
+#include "protocol/CommandMessages.h"
+#include "protocol/Header.h"
+#include "protocol/PollReply.h"
+
+// The pictures live in a static library: make sure the linker keeps them.
+static void loadEmbeddedImages() { Q_INIT_RESOURCE(images); }
+
+namespace glintra {
+
+namespace {
+
+const QString kNoAdapter = QStringLiteral("None Found");
+const QString kBroadcast = QStringLiteral("255.255.255.255");
+const int kGridColumnWidths[DeviceTable::kColumns] = {150, 160, 150, 150, 125};
+const char* const kSeverityNames[] = {"Error", "Warning", "Info"};
+
+QString fromText(const Text& text) { return QString::fromStdU16String(trimmedText(text)); }
+
+QString deviceListLabel(std::size_t count) {
+    return QStringLiteral("Found %1 Device(s)").arg(count);
+}
+
+// Shows the severity picture in the middle of its cell.
+class CentredPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationAlignment = Qt::AlignCenter;
+        option->decorationSize = option->rect.size() - QSize(4, 4);
+        option->decorationSize = option->decorationSize.boundedTo(QSize(32, 32));
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+        option->text.clear();
+    }
+};
+
+QString longTimeWithoutZone(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return locale.toString(QTime::currentTime(), format.trimmed());
+}
+
+}  // namespace
+
+TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
+    : QWidget(parent), settings_(std::move(settings)) {
+    setObjectName(QStringLiteral("Form1"));
+    loadEmbeddedImages();
+    severityPictures_.add(QStringLiteral("Error"), QStringLiteral(":/images/SeverityError.png"));
+    severityPictures_.add(QStringLiteral("Warning"), QStringLiteral(":/images/SeverityWarning.png"));
+    severityPictures_.add(QStringLiteral("Info"), QStringLiteral(":/images/SeverityInfo.png"));
+
+    IdUDPServer1 = new UdpEndpoint([this](const QByteArray& d) { IdUDPServer1UDPRead(d); }, this);
+    // Until an adapter is chosen the endpoint listens on every local address. A failure here
+    // is reported when the chosen adapter is bound.
+    IdUDPServer1->bindTo(QHostAddress::AnyIPv4);
+
+    buildControls();
+    diagnosticTabInit();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+    setFixedSize(737, 553);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    tabControl1 = new QTabWidget(this);
+    tabControl1->setObjectName(QStringLiteral("tabControl1"));
+    tabControl1->setGeometry(0, 40, 737, 481);
+
+    NetworkDevices = new QWidget;
+    NetworkDevices->setObjectName(QStringLiteral("NetworkDevices"));
+    tabControl1->addTab(NetworkDevices, QStringLiteral("Network Devices"));
+    DiagnosticsTab = new QWidget;
+    DiagnosticsTab->setObjectName(QStringLiteral("DiagnosticsTab"));
+    tabControl1->addTab(DiagnosticsTab, QStringLiteral("Diagnostics"));
+
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+
+    Net_Search = new QPushButton(QStringLiteral("Search"), NetworkDevices);
+    named(Net_Search, "Net_Search")->setGeometry(8, 16, 150, 26);
+    NetLabel = new QLabel(QStringLiteral("Select Adapter:"), NetworkDevices);
+    named(NetLabel, "NetLabel")->setGeometry(168, 16, 108, 26);
+    comboNetAdapter = new QComboBox(NetworkDevices);
+    named(comboNetAdapter, "comboNetAdapter")->setGeometry(279, 16, 120, 26);
+    btnRefresh = new QPushButton(QStringLiteral("Refresh Adapters"), NetworkDevices);
+    named(btnRefresh, "btnRefresh")->setGeometry(407, 16, 140, 26);
+    btnHelp = new QPushButton(QStringLiteral("Help"), NetworkDevices);
+    named(btnHelp, "btnHelp")->setGeometry(560, 16, 84, 26);
+    btnAbout = new QPushButton(QStringLiteral("About"), NetworkDevices);
+    named(btnAbout, "btnAbout")->setGeometry(651, 16, 78, 26);
+
+    deviceList_ = new DeviceListModel(this);
+    Network_Grid = new QTableView(NetworkDevices);
+    named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
+    Network_Grid->setModel(deviceList_);
+    Network_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Network_Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Network_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Network_Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Network_Grid->setWordWrap(false);
+    Network_Grid->verticalHeader()->hide();
+    Network_Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Network_Grid->verticalHeader()->setDefaultSectionSize(21);
+    Network_Grid->horizontalHeader()->setSectionsClickable(true);
+    Network_Grid->horizontalHeader()->setSortIndicatorShown(false);
+
+    lblInterval = new QLabel(QStringLiteral("Auto Poll Interval (ms)"), DiagnosticsTab);
+    named(lblInterval, "lblInterval")->setGeometry(8, 10, 160, 26);
+    numAutoPollTime = new QSpinBox(DiagnosticsTab);
+    named(numAutoPollTime, "numAutoPollTime")->setGeometry(170, 10, 90, 26);
+    numAutoPollTime->setRange(10, 60000);
+    numAutoPollTime->setValue(1000);
+    checkBoxAutoPoll = new QCheckBox(QStringLiteral("Enabled"), DiagnosticsTab);
+    named(checkBoxAutoPoll, "checkBoxAutoPoll")->setGeometry(275, 10, 100, 26);
+    gridDiagnostic = new QTableWidget(DiagnosticsTab);
+    named(gridDiagnostic, "gridDiagnostic")->setGeometry(0, 44, 731, 407);
+
+    DevicesLabel = new QLabel(deviceListLabel(0), this);
+    named(DevicesLabel, "DevicesLabel")->setGeometry(528, 524, 200, 24);
+    DevicesLabel->setAlignment(Qt::AlignCenter);
+
+    AutoPollTimer = new QTimer(this);
+    AutoPollTimer->setObjectName(QStringLiteral("AutoPollTimer"));
+    AutoPollTimer->setInterval(numAutoPollTime->value());
+
+    connect(Net_Search, &QPushButton::clicked, this, &TForm1::Net_SearchClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &TForm1::btnRefreshClick);
+    connect(comboNetAdapter, &QComboBox::currentIndexChanged, this, &TForm1::comboNetAdapterChange);
+    connect(Network_Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TForm1::Network_GridHeaderClick);
+    connect(Network_Grid, &QTableView::doubleClicked, this, &TForm1::Network_GridCellDblClick);
+    connect(checkBoxAutoPoll, &QCheckBox::stateChanged, this, &TForm1::checkBoxAutoPollChange);
+    connect(numAutoPollTime, &QSpinBox::valueChanged, this, &TForm1::numAutoPollTimeChange);
+    connect(AutoPollTimer, &QTimer::timeout, this, &TForm1::AutoPollTimerTimer);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow() {
+    const BrandInfo& brand = brandInfo(settings_.brand);
+
+    LogoImage = new QLabel(this);
+    LogoImage->setObjectName(QStringLiteral("LogoImage"));
+    LogoImage->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(brand.logoResource))
+                             .scaled(brand.logoWidth, brand.logoHeight, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation));
+    LogoImage->setGeometry(width() - brand.logoWidth - 10, 0, brand.logoWidth, brand.logoHeight);
+    LogoImage->show();
+    // The tabs take clicks; the logo sits beside their headers, behind them.
+    LogoImage->lower();
+
+    QString caption = QString::fromLatin1(brand.title) + QString::fromStdString(programVersionText());
+    if (settings_.devBuild) caption += QStringLiteral(" - DEV");
+    setWindowTitle(caption);
+    btnHelp->setVisible(brand.helpShown);
+    btnAbout->setVisible(brand.aboutShown);
+    tabControl1->setTabVisible(tabControl1->indexOf(DiagnosticsTab), settings_.devBuild);
+    tabControl1->setCurrentWidget(NetworkDevices);
+
+    UpdateNetInterfaces();
+
+    rgbList_.clear();
+    for (const auto& order : buildRgbList()) rgbList_.push_back(QString::fromStdString(order));
+    rgbwList_.clear();
+    for (const auto& order : buildRgbwList()) rgbwList_.push_back(QString::fromStdString(order));
+
+    for (int column = 0; column < DeviceTable::kColumns; ++column) {
+        Network_Grid->setColumnWidth(column, kGridColumnWidths[column]);
+    }
+    deviceList_->sortBy(DeviceTable::NicknameColumn);
+}
+
+// ---- Talking to controllers
+
+bool TForm1::SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf,
+                               bool SupressError) {
+    if (IdUDPServer1->send(IP, buf)) return true;
+    if (!SupressError) {
+        MessageBoxes::show(this, MessageKind::Plain,
+                           QStringLiteral("Couldn't send network message. Check network "
+                                          "connection or try clicking \"Refresh Adapters\"."));
+    }
+    return false;
+}
+
+void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(datagram.constData()),
+                                         static_cast<std::size_t>(datagram.size()));
+    switch (routeDatagram(bytes)) {
+        case Route::PollReplyLegacy:
+            QuorReadPollReplyV4Below(bytes);
+            break;
+        case Route::PollReplyCurrent:
+            QuorReadPollReply(bytes);
+            break;
+        case Route::TestAnnounce:
+            QuorReadTestAnnounce(bytes);
+            break;
+        case Route::Diagnostic:
+            QuorReadDiagnosticMessage(bytes);
+            break;
+        case Route::Drop:
+            break;
+    }
+}
+
+void TForm1::QuorReadPollReply(std::span<const uint8_t> arr) {
+    // A listed address is dropped before the full decode: repeated replies are common while
+    // a burst of answers to the same search comes in.
+    const auto address = pollReplyAddress(arr);
+    if (!address || deviceList_->table().isListed(*address)) return;
+    if (auto record = decodePollReply(arr)) listController(std::move(*record));
+}
+
+void TForm1::QuorReadPollReplyV4Below(std::span<const uint8_t> arr) {
+    const auto address = pollReplyAddress(arr);
+    if (!address || deviceList_->table().isListed(*address)) return;
+    if (auto record = decodePollReplyLegacy(arr)) listController(std::move(*record));
+}
+
+void TForm1::listController(TGlintraCtrl record) {
+    if (deviceList_->add(std::move(record))) updateDevicesLabel();
+}
+
+void TForm1::QuorReadTestAnnounce(std::span<const uint8_t> arr) {
+    const auto announce = decodeTestAnnounce(arr);
+    if (!announce) return;
+    const auto index = deviceList_->table().recordWithAddress(announce->sender);
+    if (!index) return;
+    if (applyTestAnnounce(*deviceList_->table().controller(*index), *announce)) {
+        emit testFieldsChanged(*index);
+    }
+}
+
+void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
+    const auto message = decodeDiagnosticMessage(arr);
+    if (!message) return;
+
+    const QLocale locale = QLocale();
+    const QString severity =
+        QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message->severity))]);
+    const QString time =
+        longTimeWithoutZone(locale) + QLatin1Char('\n') +
+        locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QStringList device = {fromText(message->modelName), fromText(message->nickname),
+                                QString::fromStdString(addressText(message->sender)),
+                                QString::fromStdString(macText(message->mac)),
+                                fromText(message->firmware)};
+
+    gridDiagnostic->insertRow(0);
+    auto* picture = new QTableWidgetItem;
+    picture->setData(Qt::DecorationRole, severityPictures_.picture(severity));
+    picture->setData(Qt::UserRole, severity);
+    picture->setToolTip(severity);
+    gridDiagnostic->setItem(0, 0, picture);
+    gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
+    gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
+    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(fromText(message->message)));
+    gridDiagnostic->resizeRowToContents(0);
+}
+
+void TForm1::diagnosticTabInit() {
+    gridDiagnostic->setColumnCount(4);
+    gridDiagnostic->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Time"), QStringLiteral("Device"), QStringLiteral("Message")});
+    gridDiagnostic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    gridDiagnostic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridDiagnostic->setColumnWidth(0, 45);
+    gridDiagnostic->setColumnWidth(1, 80);
+    gridDiagnostic->setColumnWidth(2, 160);
+    gridDiagnostic->setColumnWidth(3, gridDiagnostic->width() - 160 - 80 - 45 - 20);
+    gridDiagnostic->setShowGrid(false);
+    gridDiagnostic->setStyleSheet(
+        QStringLiteral("QTableWidget::item { border-bottom: 1px solid palette(mid); }"));
+    gridDiagnostic->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridDiagnostic->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridDiagnostic->setWordWrap(true);
+    gridDiagnostic->verticalHeader()->hide();
+    gridDiagnostic->horizontalHeader()->setSectionsMovable(true);
+    gridDiagnostic->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    gridDiagnostic->setItemDelegateForColumn(0, new CentredPictureDelegate(gridDiagnostic));
+}
+
+// ---- Adapters and binding
+
+void TForm1::UpdateNetInterfaces() {
+    clearDeviceList();
+    {
+        const QSignalBlocker quiet(comboNetAdapter);
+        comboNetAdapter->clear();
+        adapterNetworks_.clear();
+        adapterMasks_.clear();
+        for (const AdapterEntry& adapter : settings_.adapters()) {
+            comboNetAdapter->addItem(adapter.address);
+            adapterMasks_.push_back(adapter.mask);
+            adapterNetworks_.push_back(QString::fromStdString(
+                networkAddressText(adapter.address.toStdString(), adapter.mask.toStdString())));
+        }
+        Net_Search->setEnabled(comboNetAdapter->count() > 0);
+        if (comboNetAdapter->count() == 0) comboNetAdapter->addItem(kNoAdapter);
+        comboNetAdapter->setCurrentIndex(0);
+    }
+    RebindIP();
+}
+
+void TForm1::RebindIP() {
+    clearDeviceList();
+    if (comboNetAdapter->count() == 0 || comboNetAdapter->currentText() == kNoAdapter) return;
+    if (!IdUDPServer1->bindTo(QHostAddress(comboNetAdapter->currentText()))) {
+        MessageBoxes::show(this, MessageKind::Plain,
+                           QStringLiteral("Could not bind network port. Maybe another instance "
+                                          "is running already?"));
+        // Closing the main window ends the program; deferred so that a failure during the
+        // first show does not close a window that is still opening.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::comboNetAdapterChange() { RebindIP(); }
+
+void TForm1::btnRefreshClick() { UpdateNetInterfaces(); }
+
+// ---- Search and the device list
+
+void TForm1::clearDeviceList() {
+    deviceList_->clear();
+    updateDevicesLabel();
+}
+
+void TForm1::updateDevicesLabel() {
+    DevicesLabel->setText(deviceListLabel(deviceList_->table().rowCount()));
+}
+
+void TForm1::SearchDevices(bool SupressError) {
+    clearDeviceList();
+    SendNetworkPacket(kBroadcast, encodePollRequest(), SupressError);
+}
+
+void TForm1::Net_SearchClick() { SearchDevices(false); }
+
+void TForm1::AutoPollTimerTimer() { SearchDevices(true); }
+
+void TForm1::GridSort() { deviceList_->sortBy(deviceList_->table().sortColumn()); }
+
+void TForm1::Network_GridHeaderClick(int column) { deviceList_->sortBy(column); }
+
+void TForm1::Network_GridCellDblClick() { SetSelectedController(); }
+
+void TForm1::SetSelectedController() {
+    const int row = Network_Grid->currentIndex().row();
+    if (row < 0 || static_cast<std::size_t>(row) >= deviceList_->table().rowCount()) return;
+    selectedController_ = deviceList_->table().recordOfRow(row);
+    selectedControllerModel_ = deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
+}
+
+const std::vector<TGlintraCtrl>& TForm1::PControllers() const {
+    return deviceList_->table().controllers();
+}
+
+const std::vector<int32_t>& TForm1::StringGridIndex() const {
+    return deviceList_->table().rowToRecord();
+}
+
+int TForm1::SortColumn() const { return deviceList_->table().sortColumn(); }
+
+TGlintraCtrl* TForm1::controller(int32_t index) { return deviceList_->table().controller(index); }
+
+void TForm1::checkBoxAutoPollChange() {
+    AutoPollTimer->setInterval(numAutoPollTime->value());
+    if (checkBoxAutoPoll->isChecked()) {
+        AutoPollTimer->start();
+    } else {
+        AutoPollTimer->stop();
+    }
+}
+
+void TForm1::numAutoPollTimeChange() { AutoPollTimer->setInterval(numAutoPollTime->value()); }
+
+}  // namespace glintra

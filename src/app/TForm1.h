@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "app/Adapters.h"
+#include "app/PictureCollection.h"
+#include "model/BuildConstants.h"
+#include "model/DeviceTable.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimer;
+
+namespace glintra {
+
+class DeviceListModel;
+class UdpEndpoint;
+
+// What a build (or a test standing in for another build) dresses the main window with.
+struct MainWindowSettings {
+    uint8_t brand = BuildBrand;
+    bool devBuild = DevBuild;
+    AdapterSource adapters = platformAdapters;
+};
+
+// The main window: adapter choice, search and the device list, diagnostics. It owns the
+// controller records and the UDP endpoint.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Talking to controllers.
+    bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
+    void IdUDPServer1UDPRead(const QByteArray& datagram);
+    void QuorReadPollReply(std::span<const uint8_t> arr);
+    void QuorReadPollReplyV4Below(std::span<const uint8_t> arr);
+    void QuorReadTestAnnounce(std::span<const uint8_t> arr);
+    void QuorReadDiagnosticMessage(std::span<const uint8_t> arr);
+
+    // Adapters and binding.
+    void UpdateNetInterfaces();
+    void RebindIP();
+    const std::vector<QString>& AdapterNetworks() const { return adapterNetworks_; }
+    const std::vector<QString>& AdapterMasks() const { return adapterMasks_; }
+
+    // Search and the device list.
+    void SearchDevices(bool SupressError);
+    void GridSort();
+    void SetSelectedController();
+    // The selected record's index: wider than a byte, so any row of a long list can be
+    // selected.
+    int32_t SelectedController() const { return selectedController_; }
+    QString SelectedControllerModel() const { return selectedControllerModel_; }
+
+    const std::vector<TGlintraCtrl>& PControllers() const;
+    const std::vector<int32_t>& StringGridIndex() const;
+    int SortColumn() const;
+    // The record at `index`, or nothing when the list no longer holds it.
+    TGlintraCtrl* controller(int32_t index);
+
+    const std::vector<QString>& RgbList() const { return rgbList_; }
+    const std::vector<QString>& RgbwList() const { return rgbwList_; }
+
+    const PictureCollection& bitmapContainerSeverity() const { return severityPictures_; }
+
+signals:
+    // A test announce changed the test fields of the record at `index`.
+    void testFieldsChanged(int32_t index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void FormShow();
+    void diagnosticTabInit();
+    void clearDeviceList();
+    void updateDevicesLabel();
+    void listController(TGlintraCtrl record);
+
+    void Net_SearchClick();
+    void Network_GridHeaderClick(int column);
+    void Network_GridCellDblClick();
+    void comboNetAdapterChange();
+    void btnRefreshClick();
+    void checkBoxAutoPollChange();
+    void numAutoPollTimeChange();
+    void AutoPollTimerTimer();
+
+    MainWindowSettings settings_;
+    bool shownOnce_ = false;
+    UdpEndpoint* IdUDPServer1 = nullptr;
+    DeviceListModel* deviceList_ = nullptr;
+    std::vector<QString> adapterNetworks_;
+    std::vector<QString> adapterMasks_;
+    std::vector<QString> rgbList_;
+    std::vector<QString> rgbwList_;
+    int32_t selectedController_ = -1;
+    QString selectedControllerModel_;
+    PictureCollection severityPictures_;
+
+    QTabWidget* tabControl1 = nullptr;
+    QWidget* NetworkDevices = nullptr;
+    QWidget* DiagnosticsTab = nullptr;
+    QPushButton* Net_Search = nullptr;
+    QLabel* NetLabel = nullptr;
+    QComboBox* comboNetAdapter = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QPushButton* btnAbout = nullptr;
+    QTableView* Network_Grid = nullptr;
+    QLabel* lblInterval = nullptr;
+    QSpinBox* numAutoPollTime = nullptr;
+    QCheckBox* checkBoxAutoPoll = nullptr;
+    QTableWidget* gridDiagnostic = nullptr;
+    QLabel* DevicesLabel = nullptr;
+    QLabel* LogoImage = nullptr;
+    QTimer* AutoPollTimer = nullptr;
+};
+
+}  // namespace glintra

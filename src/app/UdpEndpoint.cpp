@@ -1,0 +1,64 @@
+#include "app/UdpEndpoint.h"
+
+#include <QNetworkDatagram>
+#include <QVariant>
+
+#include "protocol/Header.h"
+
+#ifdef __linux__
+#include <sys/socket.h>
+#endif
+
+namespace glintra {
+
+namespace {
+
+// Room for a burst of a few thousand poll replies: the kernel charges well over a kilobyte
+// per queued datagram, and replies to a broadcast arrive together.
+constexpr int kReceiveBufferBytes = 16 * 1024 * 1024;
+
+}  // namespace
+
+UdpEndpoint::UdpEndpoint(Receiver receiver, QObject* parent)
+    : QObject(parent), receiver_(std::move(receiver)) {
+    connect(&socket_, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
+}
+
+bool UdpEndpoint::bindTo(const QHostAddress& address) {
+    socket_.close();
+    if (!socket_.bind(address, kPort, QAbstractSocket::DontShareAddress)) return false;
+    // Broadcast sending is on for every UDP socket Qt opens (SO_BROADCAST).
+    enlargeReceiveBuffer();
+    return true;
+}
+
+void UdpEndpoint::enlargeReceiveBuffer() {
+#ifdef __linux__
+    // SO_RCVBUFFORCE passes the system's limit when the program may; otherwise SO_RCVBUF
+    // takes as much as the limit allows.
+    const int fd = static_cast<int>(socket_.socketDescriptor());
+    int bytes = kReceiveBufferBytes;
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
+#endif
+    socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
+}
+
+bool UdpEndpoint::send(const QString& ip, const std::vector<uint8_t>& datagram) {
+    if (!isBound()) return false;
+    const QHostAddress destination(ip);
+    if (destination.isNull()) return false;
+    const auto written = socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                                               static_cast<qint64>(datagram.size()), destination,
+                                               kPort);
+    return written == static_cast<qint64>(datagram.size());
+}
+
+void UdpEndpoint::readPending() {
+    while (socket_.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket_.receiveDatagram(kMaxDatagram);
+        if (!datagram.isValid()) break;
+        receiver_(datagram.data());
+    }
+}
+
+}  // namespace glintra

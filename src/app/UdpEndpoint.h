@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QUdpSocket>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace glintra {
+
+// The program's one UDP socket on port 49150. It is served by the user-interface event loop,
+// so datagrams are handled one at a time, in arrival order, between user events and also
+// while a modal dialog runs.
+class UdpEndpoint : public QObject {
+    Q_OBJECT
+public:
+    using Receiver = std::function<void(const QByteArray& datagram)>;
+
+    explicit UdpEndpoint(Receiver receiver, QObject* parent = nullptr);
+
+    // Replaces the binding with `address`:49150, without address reuse, so binding fails
+    // while another socket holds it. False on failure (the socket is then unbound).
+    bool bindTo(const QHostAddress& address);
+
+    // Sends one datagram to `ip`:49150. False when the socket is not bound or the system
+    // refuses the datagram.
+    bool send(const QString& ip, const std::vector<uint8_t>& datagram);
+
+    bool isBound() const { return socket_.state() == QAbstractSocket::BoundState; }
+    QHostAddress boundAddress() const { return socket_.localAddress(); }
+
+private:
+    void readPending();
+    void enlargeReceiveBuffer();
+
+    QUdpSocket socket_;
+    Receiver receiver_;
+};
+
+}  // namespace glintra

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QUdpSocket>
+#include <QWidget>
+#include <deque>
+#include <vector>
+
+#include "app/MessageBoxes.h"
+#include "protocol/Header.h"
+
+namespace glintra::test {
+
+// Finds a control by its name, failing the test when the window lacks it.
+template <typename T>
+T* control(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no control named " << name;
+    return found;
+}
+
+// Stands in for the user at every message box: records what was shown, answers from a queue
+// (OK when the queue is empty).
+class ScriptedMessageBoxes {
+public:
+    struct Shown {
+        MessageKind kind;
+        QString text;
+    };
+
+    ScriptedMessageBoxes() {
+        MessageBoxes::setHandler([this](MessageKind kind, const QString& text) {
+            shown.push_back({kind, text});
+            if (answers.empty()) return MessageAnswer::Ok;
+            const auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScriptedMessageBoxes() { MessageBoxes::setHandler({}); }
+
+    std::vector<Shown> shown;
+    std::deque<MessageAnswer> answers;
+};
+
+// A controller's side of the wire on the loopback interface of the test's private network.
+class PeerSocket {
+public:
+    explicit PeerSocket(const char* address = "127.0.0.2") {
+        EXPECT_TRUE(socket_.bind(QHostAddress(QString::fromLatin1(address)), 0));
+    }
+    void sendTo(const char* address, const std::vector<uint8_t>& datagram) {
+        socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                              static_cast<qint64>(datagram.size()),
+                              QHostAddress(QString::fromLatin1(address)), kPort);
+    }
+
+private:
+    QUdpSocket socket_;
+};
+
+// Lets the event loop run until `done` holds (or five seconds pass).
+template <typename Predicate>
+bool waitFor(Predicate done) {
+    return QTest::qWaitFor(done, 5000);
+}
+
+}  // namespace glintra::test
