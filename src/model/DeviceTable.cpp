@@ -40,7 +40,8 @@ bool DeviceTable::before(int32_t a, int32_t b) const {
     return compare_(cells_[a][sortColumn_], cells_[b][sortColumn_]) < 0;
 }
 
-std::optional<std::size_t> DeviceTable::add(TGlintraCtrl record) {
+std::optional<std::size_t> DeviceTable::add(
+    TGlintraCtrl record, const std::function<void(std::size_t row)>& beforeInsert) {
     const uint32_t address = key(record.CurrentIP);
     if (byAddress_.contains(address)) return std::nullopt;
 
@@ -53,6 +54,7 @@ std::optional<std::size_t> DeviceTable::add(TGlintraCtrl record) {
     const auto at = std::upper_bound(rowToRecord_.begin(), rowToRecord_.end(), index,
                                      [this](int32_t a, int32_t b) { return before(a, b); });
     const auto row = static_cast<std::size_t>(at - rowToRecord_.begin());
+    if (beforeInsert) beforeInsert(row);
     rowToRecord_.insert(at, index);
     return row;
 }

@@ -31,7 +31,9 @@ public:
 
     // Lists a controller at its sorted place and returns that row, or nothing when a
     // controller with the same address is listed already (the list never refreshes a row).
-    std::optional<std::size_t> add(TGlintraCtrl record);
+    // `beforeInsert` learns the row just before the row appears (a view announces it).
+    std::optional<std::size_t> add(TGlintraCtrl record,
+                                   const std::function<void(std::size_t row)>& beforeInsert = {});
 
     bool isListed(const Ipv4& address) const { return byAddress_.contains(key(address)); }
 
