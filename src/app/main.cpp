@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include "app/TForm1.h"
+#include "app/ProgramWindows.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    glintra::TForm1 mainWindow;
-    mainWindow.show();
+    glintra::ProgramWindows windows;
+    windows.Form1.show();
     return application.exec();
 }
