@@ -1,0 +1,129 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <cstdio>
+#include <iostream>
+
+#include "sim/FleetJson.h"
+#include "sim/SimServer.h"
+
+using namespace glintra;
+using namespace glintra::sim;
+
+namespace {
+
+constexpr int kMaxCount = 65000;
+
+int fail(const QString& message) {
+    std::cerr << "glintra-sim: " << message.toStdString() << std::endl;
+    return 2;
+}
+
+bool parseIpv4(const QString& text, Ipv4& out) {
+    QHostAddress address;
+    if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const quint32 v = address.toIPv4Address();
+    out = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+           static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("glintra-sim");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Plays a fleet of Glintra controllers on UDP port 49150: answers polls, takes "
+        "configuration, network, test, identify and bootloader messages, and takes firmware "
+        "over TCP while in the bootloader. Every controller answers from its own address, "
+        "which must be on a local interface.");
+    parser.addHelpOption();
+    const QCommandLineOption fleetOption("fleet", "Play the controllers of this fleet file.",
+                                         "FILE");
+    const QCommandLineOption countOption("count",
+                                         "Play N generated controllers of version 8 instead.", "N");
+    const QCommandLineOption baseOption("base-ip", "First address of --count (10.78.0.1).",
+                                        "ADDRESS", "10.78.0.1");
+    const QCommandLineOption maskOption("mask", "Subnet mask of --count (255.255.0.0).", "MASK",
+                                        "255.255.0.0");
+    const QCommandLineOption printOption("print-fleet", "Print the fleet file and exit.");
+    const QCommandLineOption stateOption(
+        "state", "Rewrite this JSON file after every change of a controller.", "FILE");
+    const QCommandLineOption diagOption(
+        "diag-every", "Send diagnostic messages of each severity every SECONDS.", "SECONDS");
+    const QCommandLineOption cutOption(
+        "cut-transfer-after", "Reset every firmware transfer after BYTES bytes of the file.",
+        "BYTES");
+    const QCommandLineOption burstOption(
+        "burst", "Datagrams sent back to back before a pause (64; 0: no pauses).", "N", "64");
+    const QCommandLineOption gapOption("burst-gap-ms", "Pause between bursts (1 ms).", "MS", "1");
+    const QCommandLineOption verboseOption({"v", "verbose"},
+                                           "Log every message taken and every input ignored.");
+    parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
+                       diagOption, cutOption, burstOption, gapOption, verboseOption});
+    parser.process(app);
+
+    std::vector<SimController> controllers;
+    if (parser.isSet(fleetOption) && parser.isSet(countOption))
+        return fail("use either --fleet or --count");
+    if (parser.isSet(fleetOption)) {
+        QFile file(parser.value(fleetOption));
+        if (!file.open(QIODevice::ReadOnly)) return fail("cannot read " + file.fileName());
+        auto load = fleetFromJson(file.readAll());
+        if (!load.error.empty())
+            return fail(file.fileName() + ": " + QString::fromStdString(load.error));
+        controllers = std::move(load.controllers);
+    } else if (parser.isSet(countOption)) {
+        bool ok = false;
+        const int count = parser.value(countOption).toInt(&ok);
+        if (!ok || count < 1 || count > kMaxCount) return fail("--count takes 1 to 65000");
+        Ipv4 base{}, mask{};
+        if (!parseIpv4(parser.value(baseOption), base)) return fail("--base-ip is no address");
+        if (!parseIpv4(parser.value(maskOption), mask)) return fail("--mask is no mask");
+        controllers = generatedFleet(count, base, mask);
+    } else {
+        controllers = defaultFleet();
+    }
+
+    if (parser.isSet(printOption)) {
+        const QByteArray json = fleetToJson(controllers);
+        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+        return 0;
+    }
+
+    ServerOptions options;
+    options.statePath = parser.value(stateOption);
+    options.verbose = parser.isSet(verboseOption);
+    bool ok = true;
+    if (parser.isSet(diagOption)) {
+        options.diagnosticsEvery = parser.value(diagOption).toDouble(&ok);
+        if (!ok || options.diagnosticsEvery <= 0) return fail("--diag-every takes seconds > 0");
+    }
+    if (parser.isSet(cutOption)) {
+        options.cutTransferAfter = parser.value(cutOption).toLongLong(&ok);
+        if (!ok || options.cutTransferAfter < 0) return fail("--cut-transfer-after takes bytes");
+    }
+    options.burst = parser.value(burstOption).toInt(&ok);
+    if (!ok || options.burst < 0) return fail("--burst takes a count");
+    options.burstGapMs = parser.value(gapOption).toInt(&ok);
+    if (!ok || options.burstGapMs < 0) return fail("--burst-gap-ms takes milliseconds");
+
+    const bool verbose = options.verbose;
+    Fleet fleet(std::move(controllers), [verbose](const std::string& line) {
+        if (verbose) std::cerr << "glintra-sim: " << line << std::endl;
+    });
+    SimServer server(fleet, options);
+    QString error;
+    if (!server.start(error)) {
+        std::cerr << "glintra-sim: " << error.toStdString() << std::endl;
+        return 1;
+    }
+    std::cerr << "glintra-sim: playing " << fleet.controllers().size() << " controllers"
+              << std::endl;
+    return app.exec();
+}
