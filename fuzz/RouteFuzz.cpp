@@ -1,0 +1,29 @@
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "FuzzCheck.h"
+#include "protocol/Announcements.h"
+#include "protocol/Header.h"
+#include "protocol/PollReply.h"
+
+using glintra::fuzz::require;
+
+// What the receive handler does with any datagram: route it by its header, then hand it to
+// the decoder of its route. A datagram that decodes never belongs to another route.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::span<const uint8_t> datagram(data, size);
+    const auto header = glintra::parseHeader(datagram);
+    const auto route = glintra::routeDatagram(datagram);
+    require(header.has_value() || route == glintra::Route::Drop);
+
+    const bool current = glintra::decodePollReply(datagram).has_value();
+    const bool legacy = glintra::decodePollReplyLegacy(datagram).has_value();
+    const bool announce = glintra::decodeTestAnnounce(datagram).has_value();
+    const bool diagnostic = glintra::decodeDiagnosticMessage(datagram).has_value();
+    require(!current || route == glintra::Route::PollReplyCurrent);
+    require(!legacy || route == glintra::Route::PollReplyLegacy);
+    require(!announce || route == glintra::Route::TestAnnounce);
+    require(!diagnostic || route == glintra::Route::Diagnostic);
+    return 0;
+}

@@ -1,0 +1,103 @@
+// Writes starting inputs for the fuzz targets: DIRECTORY/<target>/seed-<name>, one complete
+// datagram of each layout the target's decoder reads.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GoldenDatagrams.h"
+
+namespace {
+
+using Seeds = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+namespace golden = glintra::golden;
+
+Seeds currentReplies() {
+    auto overCapacity = golden::sampleCurrentReply(40);
+    overCapacity.dmx.resize(6, {1, 0x0102});
+    overCapacity.voltages.resize(6, 0x0203);
+    auto empty = golden::sampleCurrentReply(0);
+    empty.dmx.clear();
+    empty.drivers.clear();
+    empty.voltages.clear();
+    Seeds seeds;
+    for (uint8_t version : {5, 6, 7, 8}) {
+        const auto v = std::to_string(version);
+        seeds.push_back(
+            {"v" + v, golden::currentReply(golden::sampleCurrentReply(), version).data()});
+        seeds.push_back({"bootloader-v" + v,
+                         golden::bootloaderReply(golden::sampleCurrentReply(), version).data()});
+    }
+    seeds.push_back({"over-capacity", golden::currentReply(overCapacity, 8).data()});
+    seeds.push_back({"empty-groups", golden::currentReply(empty, 8).data()});
+    return seeds;
+}
+
+Seeds legacyReplies() {
+    Seeds seeds;
+    for (std::size_t length : {383, 384, 388}) {
+        seeds.push_back(
+            {std::to_string(length), golden::legacyReply(golden::LegacyReply{}, length).data()});
+    }
+    golden::LegacyReply fourOutputs;
+    fourOutputs.modelText = "Glintra 4 Pro";
+    seeds.push_back({"four-outputs", golden::legacyReply(fourOutputs).data()});
+    return seeds;
+}
+
+Seeds testAnnounces() {
+    Seeds seeds;
+    for (uint8_t version : {4, 5, 6, 8}) {
+        seeds.push_back({"v" + std::to_string(version), golden::testAnnounce({}, version).data()});
+    }
+    return seeds;
+}
+
+Seeds diagnostics() {
+    golden::DiagnosticFields cut;
+    cut.nameLength = 40;
+    cut.modelName = std::string(31, 'M');
+    cut.textLength = 1000;
+    cut.text = std::string(368, 'x');
+    return {{"plain", golden::diagnostic({}).data()}, {"cut", golden::diagnostic(cut).data()}};
+}
+
+bool writeSeeds(const std::filesystem::path& directory, const Seeds& seeds) {
+    std::filesystem::create_directories(directory);
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(directory / ("seed-" + name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    // The router sees every kind; names are kept apart by the kind.
+    Seeds every;
+    const std::pair<const char*, Seeds (*)()> kinds[] = {{"current-", &currentReplies},
+                                                         {"legacy-", &legacyReplies},
+                                                         {"announce-", &testAnnounces},
+                                                         {"diagnostic-", &diagnostics}};
+    for (const auto& [prefix, seedsOf] : kinds) {
+        for (auto& [name, bytes] : seedsOf()) every.push_back({prefix + name, bytes});
+    }
+    const bool ok = writeSeeds(root / "fuzz_poll_reply", currentReplies()) &&
+                    writeSeeds(root / "fuzz_poll_reply_legacy", legacyReplies()) &&
+                    writeSeeds(root / "fuzz_test_announce", testAnnounces()) &&
+                    writeSeeds(root / "fuzz_diagnostic", diagnostics()) &&
+                    writeSeeds(root / "fuzz_route", every);
+    if (!ok) std::fprintf(stderr, "could not write the seeds under %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
