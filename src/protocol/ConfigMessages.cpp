@@ -1,5 +1,6 @@
 #include "protocol/ConfigMessages.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -30,14 +31,18 @@ uint16_t low16(uint32_t value) {
     return static_cast<uint16_t>(value & 0xFFFF);
 }
 
+// The first `count` entries of a record array; the callers' counts are already checked
+// against the capacities, and no entry beyond an array is ever sent.
 template <typename T, std::size_t Capacity>
 void writeBytes(ByteWriter& out, const std::array<T, Capacity>& values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) out.u8(static_cast<uint8_t>(values[i]));
+    for (std::size_t i = 0; i < std::min(count, Capacity); ++i) {
+        out.u8(static_cast<uint8_t>(values[i]));
+    }
 }
 
 template <typename T, std::size_t Capacity>
 void writeWords(ByteWriter& out, const std::array<T, Capacity>& values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) out.u16(low16(values[i]));
+    for (std::size_t i = 0; i < std::min(count, Capacity); ++i) out.u16(low16(values[i]));
 }
 
 void writeNickname(ByteWriter& out, const TGlintraCtrl& c) {

@@ -19,12 +19,18 @@ constexpr std::size_t kVersion5FirmwareLength = 20;
 constexpr uint8_t kDmxArtNetBit = 0x01;
 constexpr uint8_t kDmxSacnBit = 0x02;
 
-// Offsets of the legacy reply's fields that are looked at before or apart from the rest.
-constexpr std::size_t kLegacyModelTextOffset = 12;
+// The legacy reply's model text follows the header; the address follows the model text.
 constexpr std::size_t kLegacyModelTextLength = 20;
-constexpr std::size_t kLegacyCurrentIpOffset = 32;
 constexpr std::size_t kLegacyFirmwareLength = 20;
 constexpr std::size_t kLegacyOutputs = 16;
+
+constexpr std::size_t kLegacyLayout =
+    kHeaderLength + kLegacyModelTextLength + 4 + 1 + 1 + kNicknameLength + kLegacyFirmwareLength +
+    6 + 2 + 2 * kLegacyOutputs                                  // to 138
+    + 3 + 4 + 4 + 2 + 2 + 2 + 1 + 3 + 2 + 2                     // to 163
+    + (2 + 2 + 1 + 2 + 1) * kLegacyOutputs + 3 + 4 + 8 + 1 + 1  // to 308
+    + (1 + 2 + 1) * kLegacyOutputs + 1 + 1 + 4 + 1 + 3 + 1;     // to 383
+static_assert(kLegacyLayout == kLegacyReplyMinLength);
 constexpr uint16_t kNoVoltageReading = 0xFFFF;
 
 constexpr LegacyModel kLegacyModels[] = {
@@ -174,6 +180,7 @@ void readLiveState(ByteReader& in, uint8_t version, TGlintraCtrl& c) {
 std::optional<TGlintraCtrl> legacyModelRecord(std::span<const uint8_t> modelText) {
     for (const auto& model : kLegacyModels) {
         const std::string_view name(model.replyText);
+        if (name.size() > modelText.size()) continue;
         const bool nameMatches = std::equal(name.begin(), name.end(), modelText.begin());
         const bool zeroPadded = std::all_of(modelText.begin() + name.size(), modelText.end(),
                                             [](uint8_t b) { return b == 0; });
@@ -217,17 +224,16 @@ std::optional<TGlintraCtrl> decodePollReplyLegacy(std::span<const uint8_t> datag
     if (!isPollReply(header) || header->version > kLastLegacyVersion) return std::nullopt;
     if (datagram.size() < kLegacyReplyMinLength) return std::nullopt;
 
-    auto record =
-        legacyModelRecord(datagram.subspan(kLegacyModelTextOffset, kLegacyModelTextLength));
+    // Everything sits at a fixed offset; the per-output groups always hold 16 entries,
+    // whatever the model drives.
+    ByteReader in(datagram, kHeaderLength);
+    auto record = legacyModelRecord(in.view(kLegacyModelTextLength));
     if (!record) return std::nullopt;
     TGlintraCtrl& c = *record;
     c.QuorvaneProtVer = 0;
     c.DmxSacnCapable = true;
     c.DmxArtNetCapable = false;
 
-    // Everything after the model text sits at a fixed offset; the per-output groups always
-    // hold 16 entries, whatever the model drives.
-    ByteReader in(datagram, kLegacyCurrentIpOffset);
     in.bytes(c.CurrentIP);
     c.DHCP = in.u8();
     in.skip(1);
@@ -288,7 +294,7 @@ std::optional<Ipv4> pollReplyAddress(std::span<const uint8_t> datagram) {
 
     ByteReader in(datagram, kHeaderLength);
     if (version <= kLastLegacyVersion) {
-        in.skip(kLegacyCurrentIpOffset - kHeaderLength);
+        in.skip(kLegacyModelTextLength);
     } else {
         if (version >= kVersionWithWhite) in.skip(1);
         in.skip(6);
