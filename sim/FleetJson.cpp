@@ -252,14 +252,14 @@ SimController controllerFromJson(const QJsonObject& object, std::string& error) 
     r.DmxSacnCapable = in.flag("DmxSacnCapable", true);
     r.DmxArtNetCapable = in.flag("DmxArtNetCapable", false);
 
-    if (!legacy) {
+    {
         if (in.has("DriverNames")) {
             for (const auto& name : in.texts("DriverNames")) r.DriverNames.push_back(toText(name));
             const auto k = r.DriverNames.size();
             r.DriverType = in.byteList("DriverType", k);
             r.DriverSpeed = in.byteList("DriverSpeed", k);
             r.DriverExpandable = in.byteList("DriverExpandable", k);
-        } else {
+        } else if (!legacy) {
             setDefaultDrivers(r);
         }
         if (r.DriverNames.size() > 255) in.fail("at most 255 driver names");
@@ -410,31 +410,30 @@ QJsonObject controllerToJson(const SimController& c) {
     if (c.isLegacy()) {
         o["Model"] = QString::fromStdString(c.legacyModelText);
         o["ReplyLength"] = c.legacyReplyLength;
-        o["DmxMix"] = r.DmxMix;
-        o["MixMode"] = r.MixMode;
-        o["DmxStart"] = r.DmxStart;
-        o["SacnUniv"] = r.SacnUniv;
-        o["SacnChan"] = r.SacnChan;
-        o["RgbOrder"] = numberArray(r.RgbOrder, 3);
-    } else {
-        o["ModelName"] = toQString(r.ModelName);
-        o["Brand"] = r.Brand;
-        o["SimpleConfig"] = r.SimpleConfig;
-        o["MaxPixels"] = r.MaxPixels;
-        o["DMXOutputs"] = r.DMXOutputs;
-        o["DmxSacnCapable"] = r.DmxSacnCapable;
-        o["DmxArtNetCapable"] = r.DmxArtNetCapable;
-        QJsonArray names;
-        for (const auto& name : r.DriverNames) names.append(toQString(name));
-        o["DriverNames"] = names;
-        o["DriverNameLength"] = r.DriverNameLength;
-        o["DriverType"] = numberArray(r.DriverType, r.DriverType.size());
-        o["DriverSpeed"] = numberArray(r.DriverSpeed, r.DriverSpeed.size());
-        o["DriverExpandable"] = numberArray(r.DriverExpandable, r.DriverExpandable.size());
-        o["NumBanks"] = r.NumBanks;
-        o["TestOutputNum"] = r.TestOutputNum;
-        o["TestSinglePixelNum"] = r.TestSinglePixelNum;
     }
+    o["DmxMix"] = r.DmxMix;
+    o["MixMode"] = r.MixMode;
+    o["DmxStart"] = r.DmxStart;
+    o["SacnUniv"] = r.SacnUniv;
+    o["SacnChan"] = r.SacnChan;
+    o["RgbOrder"] = numberArray(r.RgbOrder, 3);
+    o["ModelName"] = toQString(r.ModelName);
+    o["Brand"] = r.Brand;
+    o["SimpleConfig"] = r.SimpleConfig;
+    o["MaxPixels"] = r.MaxPixels;
+    o["DMXOutputs"] = r.DMXOutputs;
+    o["DmxSacnCapable"] = r.DmxSacnCapable;
+    o["DmxArtNetCapable"] = r.DmxArtNetCapable;
+    QJsonArray names;
+    for (const auto& name : r.DriverNames) names.append(toQString(name));
+    o["DriverNames"] = names;
+    o["DriverNameLength"] = r.DriverNameLength;
+    o["DriverType"] = numberArray(r.DriverType, r.DriverType.size());
+    o["DriverSpeed"] = numberArray(r.DriverSpeed, r.DriverSpeed.size());
+    o["DriverExpandable"] = numberArray(r.DriverExpandable, r.DriverExpandable.size());
+    o["NumBanks"] = r.NumBanks;
+    o["TestOutputNum"] = r.TestOutputNum;
+    o["TestSinglePixelNum"] = r.TestSinglePixelNum;
     o["Firmware"] = toQString(r.Firmware);
     if (isInBootloader(r.Firmware)) o["AppFirmware"] = toQString(c.appFirmware);
     o["HwRev"] = r.HwRev;
