@@ -7,11 +7,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <memory>
 
 #include "GuiTestSupport.h"
 #include "app/TForm1.h"
 #include "model/Brand.h"
+#include "model/ControllerRules.h"
 #include "model/Versions.h"
 #include "sim/ReplyWriters.h"
 
