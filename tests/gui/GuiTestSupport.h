@@ -6,10 +6,20 @@
 #include <QUdpSocket>
 #include <QWidget>
 #include <deque>
+#include <ostream>
 #include <vector>
 
 #include "app/MessageBoxes.h"
 #include "protocol/Header.h"
+
+// Lets failing expectations print Qt texts.
+inline std::ostream& operator<<(std::ostream& os, const QString& text) {
+    return os << text.toStdString();
+}
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* os) {
+    *os << '[' << texts.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString() << ']';
+}
 
 namespace glintra::test {
 
