@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -20,6 +21,8 @@
 #include "app/DeviceListModel.h"
 #include "app/MessageBoxes.h"
 #include "app/UdpEndpoint.h"
+#include "editor/TGlintraAdv.h"
+#include "editor/TGlintraConfig.h"
 #include "model/Brand.h"
 #include "model/ControllerRules.h"
 #include "model/ColourOrders.h"
@@ -90,6 +93,11 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced) {
+    GlintraConfig = config;
+    GlintraAdv = advanced;
+}
 
 void TForm1::buildControls() {
     setFixedSize(737, 553);
@@ -194,6 +202,7 @@ void TForm1::FormShow() {
     QString caption = QString::fromLatin1(brand.title) + QString::fromStdString(programVersionText());
     if (settings_.devBuild) caption += QStringLiteral(" - DEV");
     setWindowTitle(caption);
+    if (GlintraConfig) GlintraConfig->setWindowTitle(QString::fromLatin1(brand.dialogCaption));
     btnHelp->setVisible(brand.helpShown);
     btnAbout->setVisible(brand.aboutShown);
     tabControl1->setTabVisible(tabControl1->indexOf(DiagnosticsTab), settings_.devBuild);
@@ -210,6 +219,8 @@ void TForm1::FormShow() {
         Network_Grid->setColumnWidth(column, kGridColumnWidths[column]);
     }
     deviceList_->sortBy(DeviceTable::NicknameColumn);
+
+    if (GlintraAdv) GlintraAdv->radioTabVertical->setChecked(true);
 }
 
 // ---- Talking to controllers

@@ -23,6 +23,8 @@ class QTimer;
 namespace glintra {
 
 class DeviceListModel;
+class TGlintraAdv;
+class TGlintraConfig;
 class UdpEndpoint;
 
 // What a build (or a test standing in for another build) dresses the main window with.
@@ -39,6 +41,10 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The dialogs that the first show dresses: the configuration dialog's caption and the
+    // advanced output dialog's tab order.
+    void attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced);
 
     // Talking to controllers.
     bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
@@ -109,6 +115,8 @@ private:
     int32_t selectedController_ = -1;
     QString selectedControllerModel_;
     PictureCollection severityPictures_;
+    TGlintraConfig* GlintraConfig = nullptr;
+    TGlintraAdv* GlintraAdv = nullptr;
 
     QTabWidget* tabControl1 = nullptr;
     QWidget* NetworkDevices = nullptr;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+#include <QString>
+#include <string>
+
+namespace glintra::controls {
+
+// Small builders for the dialogs' controls: each gets its name as objectName and its place.
+
+template <typename W>
+W* place(W* widget, const QString& name, const QRect& at) {
+    widget->setObjectName(name);
+    widget->setGeometry(at);
+    return widget;
+}
+
+// Labels show their text as plain text: some texts come from the network.
+inline QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* l = place(new QLabel(text, parent), name, at);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+inline QLineEdit* edit(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    return place(new QLineEdit(text, parent), name, at);
+}
+
+// No button is a default button: Return in an edit repairs the edit and closes nothing.
+inline QPushButton* button(QWidget* parent, const QString& name, const QString& text,
+                           const QRect& at) {
+    auto* b = place(new QPushButton(text, parent), name, at);
+    b->setAutoDefault(false);
+    return b;
+}
+
+inline QRadioButton* radio(QWidget* parent, const QString& name, const QString& text,
+                           const QRect& at) {
+    return place(new QRadioButton(text, parent), name, at);
+}
+
+inline QCheckBox* check(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& at) {
+    return place(new QCheckBox(text, parent), name, at);
+}
+
+inline QGroupBox* group(QWidget* parent, const QString& name, const QString& title,
+                        const QRect& at) {
+    return place(new QGroupBox(title, parent), name, at);
+}
+
+// Whether a control is set to be shown, whatever its window and tab: the flag that the rules
+// set with show and hide.
+inline bool shown(const QWidget* widget) {
+    return widget->isVisibleTo(widget->parentWidget());
+}
+
+inline std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+inline QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Sets an edit's text only when it differs, so an accepted text keeps its cursor and undo.
+inline void setTextIfChanged(QLineEdit* edit, const std::string& text) {
+    const QString q = qtext(text);
+    if (edit->text() != q) edit->setText(q);
+}
+
+}  // namespace glintra::controls

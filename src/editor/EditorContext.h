@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/GlintraCtrl.h"
+
+namespace glintra {
+
+class TGlintraConfig;
+class TGlintraAdv;
+class TGlintraAdvRGB;
+
+// How the configuration dialogs close: OK, Cancel, and the configuration dialog's
+// "Update Firmware".
+enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrFirmware = 3 };
+
+// What the configuration dialogs share: the record of the selected controller, the main
+// window's colour-order lists, and each other. The record is looked up at each use, never kept,
+// because a search can empty the list while a dialog is open; nullptr means the selected index
+// no longer names a record, and the rules that read the record then do nothing.
+struct EditorContext {
+    std::function<TGlintraCtrl*()> selectedRecord;
+    std::function<std::vector<QString>()> rgbList;
+    std::function<std::vector<QString>()> rgbwList;
+
+    TGlintraConfig* GlintraConfig = nullptr;
+    TGlintraAdv* GlintraAdv = nullptr;
+    TGlintraAdvRGB* GlintraAdvRGB = nullptr;
+};
+
+}  // namespace glintra

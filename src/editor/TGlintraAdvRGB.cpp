@@ -1,0 +1,156 @@
+#include "editor/TGlintraAdvRGB.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "editor/Controls.h"
+#include "editor/TGlintraConfig.h"
+#include "editor/rules/DialogLayouts.h"
+#include "model/ControllerRules.h"
+
+namespace glintra {
+
+using namespace controls;
+
+namespace {
+
+constexpr int kClientWidth = 416;
+constexpr int kRowsPerColumn = 8;
+constexpr int kRowsPerTab = 16;
+constexpr int kRowPitch = 32;
+constexpr int kFirstRowY = 28;
+constexpr int kColumnX[2] = {8, 210};
+constexpr int kBottomStrip = 44;
+// A legacy controller keeps per-output orders for its first 16 outputs.
+constexpr int kLegacyOrders = 16;
+
+}  // namespace
+
+TGlintraAdvRGB::TGlintraAdvRGB(EditorContext& context, QWidget* parent)
+    : QDialog(parent), context_(context) {
+    context_.GlintraAdvRGB = this;
+    setObjectName(QStringLiteral("GlintraAdvRGB"));
+    setWindowTitle(QStringLiteral("Advanced RGB Order"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    TabControl1 =
+        place(new QTabWidget(this), QStringLiteral("TabControl1"), QRect(0, 0, kClientWidth, 324));
+    TabItem1 = new QWidget;
+    TabItem1->setObjectName(QStringLiteral("TabItem1"));
+    TabControl1->addTab(TabItem1, QStringLiteral("Outputs 1-16"));
+    TabItem2 = new QWidget;
+    TabItem2->setObjectName(QStringLiteral("TabItem2"));
+    TabControl1->addTab(TabItem2, QStringLiteral("Outputs 17-32"));
+    buildTab(TabItem1, 1, Label35, "Label35", Label36, "Label36");
+    buildTab(TabItem2, 17, Label53, "Label53", Label54, "Label54");
+
+    btnCancel = button(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                       QRect(kClientWidth - 184, 0, 84, 26));
+    btnOK = button(this, QStringLiteral("btnOK"), QStringLiteral("OK"),
+                   QRect(kClientWidth - 92, 0, 84, 26));
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    AdvRGBArrayInit();
+    setFixedSize(kClientWidth, 386);
+}
+
+void TGlintraAdvRGB::buildTab(QWidget* tab, int firstOutput, QLabel*& leftHeading,
+                              const char* leftName, QLabel*& rightHeading, const char* rightName) {
+    leftHeading = label(tab, QString::fromLatin1(leftName), QStringLiteral("RGB Order"),
+                        QRect(kColumnX[0] + 78, 4, 110, 20));
+    rightHeading = label(tab, QString::fromLatin1(rightName), QStringLiteral("RGB Order"),
+                         QRect(kColumnX[1] + 78, 4, 110, 20));
+    leftHeading->setAlignment(Qt::AlignCenter);
+    rightHeading->setAlignment(Qt::AlignCenter);
+    for (int k = 0; k < kRowsPerTab; ++k) {
+        const int output = firstOutput + k;
+        const int x = kColumnX[k / kRowsPerColumn];
+        const int y = kFirstRowY + (k % kRowsPerColumn) * kRowPitch;
+        label(tab, QStringLiteral("Label%1").arg(output), QStringLiteral("Output %1").arg(output),
+              QRect(x, y, 74, 24));
+        auto* orders = place(new QComboBox(tab), QStringLiteral("ComboBox%1").arg(output),
+                             QRect(x + 78, y, 110, 24));
+        orders->addItems({QStringLiteral("RGB"), QStringLiteral("RBG"), QStringLiteral("GRB"),
+                          QStringLiteral("GBR"), QStringLiteral("BRG"), QStringLiteral("BGR")});
+    }
+}
+
+void TGlintraAdvRGB::AdvRGBArrayInit() {
+    for (int i = 0; i < kRows; ++i) {
+        AdvRGB[i] = findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(i + 1));
+        AdvRGB_LBL[i] = findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1));
+    }
+}
+
+void TGlintraAdvRGB::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int y = height() - kBottomStrip + 9;
+    btnCancel->move(btnCancel->x(), y);
+    btnOK->move(btnOK->x(), y);
+}
+
+void TGlintraAdvRGB::FillAdvancedRGBForm() {
+    const TGlintraCtrl* record = context_.selectedRecord();
+    if (!record) return;
+    const int count = std::min<int>(record->NumUsableOutputs, kRows);
+    const int secondTab = TabControl1->indexOf(TabItem2);
+    TabControl1->setTabEnabled(secondTab, true);
+    TabControl1->setTabVisible(secondTab, false);
+
+    for (int i = 0; i < kRows; ++i) {
+        const bool used = i < count;
+        if (used) AdvRGB[i]->setCurrentIndex(record->AdvRgbOrder[i]);
+        AdvRGB[i]->setEnabled(used);
+        AdvRGB[i]->setVisible(used);
+        AdvRGB_LBL[i]->setVisible(used);
+    }
+
+    const rules::AdvancedDialogLayout layout = rules::advancedRgbLayout(count);
+    if (layout.clientHeight) setFixedSize(width(), *layout.clientHeight);
+    if (layout.tabHeight) TabControl1->resize(TabControl1->width(), *layout.tabHeight);
+    Label36->setVisible(layout.firstTabRightHeading);
+    Label54->setVisible(layout.secondTabRightHeading);
+    if (layout.secondTabShown) TabControl1->setTabVisible(secondTab, true);
+    TabControl1->setTabText(0, qtext(layout.firstTabCaption));
+    if (layout.secondTabCaption)
+        TabControl1->setTabText(secondTab, qtext(*layout.secondTabCaption));
+}
+
+void TGlintraAdvRGB::ReadAdvancedRGBForm() {
+    TGlintraCtrl* record = context_.selectedRecord();
+    if (!record) return;
+    const TGlintraConfig* config = context_.GlintraConfig;
+    const bool perOutput = config->checkAdvRGB->isChecked();
+    const auto store = [record](int output, const QComboBox* orders) {
+        // A list with nothing chosen leaves the output's order as it was.
+        if (orders->currentIndex() >= 0) {
+            record->AdvRgbOrder[output] = static_cast<uint8_t>(orders->currentIndex());
+        }
+    };
+    if (isLegacy(*record)) {
+        // A legacy controller's single order is stored by the legacy flow.
+        if (!perOutput) return;
+        record->RgbOrder = {0xFF, 0xFF, 0xFF};
+        for (int i = 0; i < kLegacyOrders; ++i) store(i, AdvRGB[i]);
+        return;
+    }
+    if (perOutput) {
+        for (int i = 0; i < std::min<int>(record->NumUsableOutputs, kRows); ++i) {
+            store(i, AdvRGB[i]);
+        }
+    } else {
+        for (int i = 0; i < std::min<int>(record->NumStrings, kRows); ++i) {
+            store(i, config->comboRGB);
+        }
+    }
+}
+
+void TGlintraAdvRGB::reject() {
+    done(mrCancel);
+}
+
+}  // namespace glintra
