@@ -75,7 +75,11 @@ void TGlintraConfig::connectRules() {
                 [this, colour] { trackGammaChange(colour); });
         onLeave(txtGamma[c], [this, colour] { txtGammaExit(colour); });
     }
-    connect(radioSACN, &QRadioButton::toggled, this, &TGlintraConfig::radioSACNChange);
+    // The DMX512 rule runs on every protocol change, so that going from Art-Net to BNM also
+    // disables the outputs.
+    for (QRadioButton* protocol : {radioSACN, radioArtNet, radioBNM}) {
+        connect(protocol, &QRadioButton::toggled, this, &TGlintraConfig::radioSACNChange);
+    }
     connect(checkAdv, &QCheckBox::toggled, this, &TGlintraConfig::checkAdvChange);
     connect(btnAdvanced, &QPushButton::clicked, this, &TGlintraConfig::btnAdvancedClick);
     txtNickname->installEventFilter(this);
