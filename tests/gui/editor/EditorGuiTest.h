@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,11 +66,17 @@ inline void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 
-// Chooses item `index` of a drop-down list with the keyboard.
+// Chooses item `index` of a drop-down list: open the list with a click, move to the item,
+// press Return. Only the chosen item becomes current, as with a click on it.
 inline void choose(QComboBox* list, int index) {
-    list->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
+    QAbstractItemView* items = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([items] { return items->isVisible(); }))
+        << qPrintable(list->objectName()) << " did not open";
+    items->setCurrentIndex(list->model()->index(0, 0));
+    for (int k = 0; k < index; ++k) QTest::keyClick(items, Qt::Key_Down);
+    QTest::keyClick(items, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([items] { return !items->isVisible(); }));
 }
 
 // Moves a slider to its minimum and then `steps` steps up with the keyboard.
