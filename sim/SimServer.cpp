@@ -1,15 +1,10 @@
 #include "sim/SimServer.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <QNetworkDatagram>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUdpSocket>
 #include <algorithm>
 #include <iostream>
 
@@ -21,36 +16,13 @@ namespace glintra::sim {
 
 namespace {
 
-// Big enough for a burst of poll replies from a few thousand controllers.
-constexpr int kSocketBuffer = 8 * 1024 * 1024;
+// Datagrams handled before the state file is written and replies go out.
+constexpr int kBatch = 256;
 // A firmware file larger than this is not firmware.
 constexpr qsizetype kMaxTransfer = 64 * 1024 * 1024;
 
 QHostAddress hostAddress(const Ipv4& ip) {
     return QHostAddress(static_cast<quint32>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3]);
-}
-
-Ipv4 ipv4Of(const QHostAddress& address) {
-    bool ok = false;
-    const quint32 v = address.toIPv4Address(&ok);
-    if (!ok) return {};
-    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-}
-
-// The kernel caps SO_RCVBUF/SO_SNDBUF at its maximum unless the caller may force them.
-void enlargeBuffers(qintptr fd) {
-    const int size = kSocketBuffer;
-    if (setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-        setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    if (setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
-        setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-}
-
-// Diagnostics go to the limited broadcast while nobody has polled.
-void allowBroadcast(qintptr fd) {
-    const int on = 1;
-    setsockopt(static_cast<int>(fd), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 }
 
 // Closing with a zero linger time resets the connection, as a controller that loses power
@@ -60,39 +32,6 @@ void resetConnection(QTcpSocket* socket) {
     setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
                sizeof hard);
     socket->abort();
-}
-
-enum class SendResult { Sent, TryLater, Failed };
-
-// Sends one datagram with `from` as its source address (IP_PKTINFO's ipi_spec_dst), which a
-// socket bound to 0.0.0.0 may use for any local address.
-SendResult sendFrom(qintptr fd, const Outbound& out, std::string& error) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    std::memcpy(&to.sin_addr.s_addr, out.to.data(), 4);
-    to.sin_port = htons(out.port);
-
-    iovec payload{const_cast<uint8_t*>(out.bytes.data()), out.bytes.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = &to;
-    message.msg_namelen = sizeof to;
-    message.msg_iov = &payload;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = IPPROTO_IP;
-    header->cmsg_type = IP_PKTINFO;
-    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-    in_pktinfo info{};
-    std::memcpy(&info.ipi_spec_dst.s_addr, out.from.data(), 4);
-    std::memcpy(CMSG_DATA(header), &info, sizeof info);
-
-    if (sendmsg(static_cast<int>(fd), &message, 0) >= 0) return SendResult::Sent;
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return SendResult::TryLater;
-    error = std::strerror(errno);
-    return SendResult::Failed;
 }
 
 }  // namespace
@@ -110,15 +49,13 @@ SimServer::SimServer(Fleet& fleet, ServerOptions options, QObject* parent)
 SimServer::~SimServer() = default;
 
 bool SimServer::start(QString& error) {
-    udp_ = new QUdpSocket(this);
-    if (!udp_->bind(QHostAddress::AnyIPv4, kPort,
-                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        error = "cannot bind UDP port 49150: " + udp_->errorString();
+    std::string reason;
+    if (!udp_.open(kPort, reason)) {
+        error = QString::fromStdString(reason);
         return false;
     }
-    enlargeBuffers(udp_->socketDescriptor());
-    allowBroadcast(udp_->socketDescriptor());
-    connect(udp_, &QUdpSocket::readyRead, this, &SimServer::readDatagrams);
+    udpNotifier_ = new QSocketNotifier(udp_.descriptor(), QSocketNotifier::Read, this);
+    connect(udpNotifier_, &QSocketNotifier::activated, this, &SimServer::readDatagrams);
 
     for (std::size_t i = 0; i < fleet_.controllers().size(); ++i) {
         if (isInBootloader(fleet_.controllers()[i].rec.Firmware)) listenForFirmware(i);
@@ -136,24 +73,39 @@ bool SimServer::start(QString& error) {
     return true;
 }
 
+// Handles what has arrived in batches. The state file is written after each batch and
+// before any reply of it is sent, so a client that has its reply sees the state of everything
+// it sent before; between batches the event loop serves TCP transfers and timers.
 void SimServer::readDatagrams() {
-    while (udp_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = udp_->receiveDatagram(static_cast<qint64>(kMaxDatagram));
-        if (!datagram.isValid()) break;
-        const QByteArray data = datagram.data();
-        Incoming in;
-        in.bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
-                                            static_cast<std::size_t>(data.size()));
-        in.sender = ipv4Of(datagram.senderAddress());
-        in.senderPort = static_cast<uint16_t>(datagram.senderPort());
-        in.destination = ipv4Of(datagram.destinationAddress());
-        apply(fleet_.handle(in));
+    readScheduled_ = false;
+    UdpEndpoint::Received datagram;
+    std::string error;
+    bool more = true;
+    for (int handled = 0; handled < kBatch; ++handled) {
+        const auto result = udp_.receive(datagram, error);
+        if (result == UdpEndpoint::Result::Empty) {
+            more = false;
+            break;
+        }
+        // An error in place of a datagram (a reply refused because its poller had gone) is
+        // consumed by the read; the datagrams behind it are still there.
+        if (result == UdpEndpoint::Result::Failed) {
+            log("receive: " + error);
+            continue;
+        }
+        apply(fleet_.handle(
+            {datagram.bytes, datagram.sender, datagram.senderPort, datagram.destination}));
     }
+    flushState();
     drain();
+    if (more && !readScheduled_) {
+        readScheduled_ = true;
+        QTimer::singleShot(0, this, &SimServer::readDatagrams);
+    }
 }
 
 void SimServer::apply(Effects effects) {
-    if (effects.changed) writeState();
+    stateDirty_ |= effects.changed;
     for (auto& out : effects.send) queue_.push_back(std::move(out));
     for (std::size_t index : effects.intoBootloader) listenForFirmware(index);
     for (std::size_t index : effects.outOfBootloader) stopListening(index);
@@ -174,8 +126,8 @@ void SimServer::drain() {
             return;
         }
         std::string error;
-        const SendResult result = sendFrom(udp_->socketDescriptor(), queue_.front(), error);
-        if (result == SendResult::TryLater) {
+        const auto result = udp_.send(queue_.front(), error);
+        if (result == UdpEndpoint::Result::TryLater) {
             drainScheduled_ = true;
             QTimer::singleShot(std::max(options_.burstGapMs, 1), Qt::PreciseTimer, this, [this] {
                 drainScheduled_ = false;
@@ -183,7 +135,7 @@ void SimServer::drain() {
             });
             return;
         }
-        if (result == SendResult::Failed) {
+        if (result == UdpEndpoint::Result::Failed) {
             warn("cannot send from " + addressOf(queue_.front().from) + " to " +
                  addressOf(queue_.front().to) + ": " + error);
         }
@@ -269,11 +221,17 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stream.constData()),
                                  static_cast<std::size_t>(stream.size())),
         cutOff));
+    flushState();
     socket->deleteLater();
     QTimer::singleShot(0, this, [this, socket] { transfers_.erase(socket); });
 }
 
+void SimServer::flushState() {
+    if (stateDirty_) writeState();
+}
+
 void SimServer::writeState() {
+    stateDirty_ = false;
     if (options_.statePath.isEmpty()) return;
     if (!writeStateFile(options_.statePath, fleet_))
         warn("cannot write the state file " + options_.statePath.toStdString());

@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "sim/Fleet.h"
+#include "sim/UdpEndpoint.h"
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
-class QUdpSocket;
 
 namespace glintra::sim {
 
@@ -24,11 +25,9 @@ struct ServerOptions {
     bool verbose = false;
 };
 
-// The fleet on the network. One UDP socket on 0.0.0.0:49150 receives for every controller;
-// the destination address of each datagram (IP_PKTINFO) tells which controller it was for,
-// and each reply leaves with its controller's address as the source, so thousands of
-// controllers need no socket of their own. The harness puts every controller's address on
-// the interface. A controller in its bootloader listens on TCP port 49150 of its address.
+// The fleet on the network: one UDP endpoint on port 49150 for every controller (see
+// UdpEndpoint), and a TCP listener on port 49150 of each controller in its bootloader. The
+// harness puts every controller's address on the interface.
 class SimServer : public QObject {
     Q_OBJECT
   public:
@@ -49,15 +48,19 @@ class SimServer : public QObject {
     void acceptTransfer(std::size_t index);
     bool takeBytes(Transfer& transfer);
     void finishTransfer(Transfer& transfer, bool cutOff);
+    void flushState();
     void writeState();
     void log(const std::string& line) const;
     void warn(const std::string& line) const;
 
     Fleet& fleet_;
     ServerOptions options_;
-    QUdpSocket* udp_ = nullptr;
+    UdpEndpoint udp_;
+    QSocketNotifier* udpNotifier_ = nullptr;
     std::deque<Outbound> queue_;
     bool drainScheduled_ = false;
+    bool readScheduled_ = false;
+    bool stateDirty_ = false;
     QTimer diagnosticsTimer_;
     unsigned diagnosticsRound_ = 0;
     std::map<std::size_t, QTcpServer*> firmwareServers_;

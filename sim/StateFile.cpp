@@ -1,9 +1,10 @@
 #include "sim/StateFile.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cstdio>
 
 #include "sim/FleetJson.h"
 
@@ -50,10 +51,16 @@ QByteArray stateJson(const Fleet& fleet) {
 }
 
 bool writeStateFile(const QString& path, const Fleet& fleet) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(stateJson(fleet));
-    return file.commit();
+    // Written beside the file and renamed over it: readers see the old file or the new one.
+    // Not synced to disk: the file only matters while the simulator runs.
+    const QString temporary = path + ".new";
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray json = stateJson(fleet);
+    const bool written = file.write(json) == json.size();
+    file.close();
+    return written && std::rename(QFile::encodeName(temporary).constData(),
+                                  QFile::encodeName(path).constData()) == 0;
 }
 
 }  // namespace glintra::sim

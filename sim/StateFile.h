@@ -17,8 +17,8 @@ namespace glintra::sim {
 //   "firmwareUpdates":  how many transfers were kept
 QByteArray stateJson(const Fleet& fleet);
 
-// Replaces the file in one step (written beside it, then renamed), so a reader never sees
-// half a file. False when it could not be written.
+// Replaces the file in one step (written beside it as PATH.new, then renamed), so a reader
+// never sees half a file. False when it could not be written.
 bool writeStateFile(const QString& path, const Fleet& fleet);
 
 }  // namespace glintra::sim

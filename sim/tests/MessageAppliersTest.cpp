@@ -120,7 +120,7 @@ TEST(CurrentConfig, RejectsWhatDoesNotFitAndChangesNothing) {
 
 std::vector<uint8_t> legacyConfig(std::size_t length = 338, uint8_t version = 2) {
     std::vector<uint8_t> m = header(Opcode::Config, version);
-    m.resize(length, 0);
+    m.resize(338, 0);
     const std::string model = "Glintra 16";
     std::copy(model.begin(), model.end(), m.begin() + 12);
     m[32] = 0;    // static
@@ -140,6 +140,7 @@ std::vector<uint8_t> legacyConfig(std::size_t length = 338, uint8_t version = 2)
     m[335] = 48;  // fan
     m[336] = 1;   // condensed
     m[337] = 1;   // RGBW
+    m.resize(length, 0);
     return m;
 }
 
