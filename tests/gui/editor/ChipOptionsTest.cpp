@@ -70,7 +70,9 @@ TEST_F(ChipOptionsTest, EachChipSetsSpeedLedTypeAndOutputModeOptions) {
             EXPECT_EQ(config().radioSlow->isEnabled(), e.speedEnabled);
             EXPECT_EQ(config().radioFast->isEnabled(), e.speedEnabled);
         }
-        if (e.speedChecked) EXPECT_TRUE(inConfig<QRadioButton>(e.speedChecked)->isChecked());
+        if (e.speedChecked) {
+            EXPECT_TRUE(inConfig<QRadioButton>(e.speedChecked)->isChecked());
+        }
         EXPECT_EQ(config().trackClockSpeed->isEnabled(), e.clockEnabled);
         EXPECT_TRUE(config().trackClockSpeed->isVisibleTo(config().gboxLEDs));
         EXPECT_TRUE(inConfig<QRadioButton>(e.ledTypeChecked)->isChecked());
@@ -79,7 +81,9 @@ TEST_F(ChipOptionsTest, EachChipSetsSpeedLedTypeAndOutputModeOptions) {
         EXPECT_EQ(config().radioCondensed->text(), QString::fromLatin1(e.alternativeCaption));
         EXPECT_EQ(config().radioStandard->isEnabled(), e.modeEnabled);
         EXPECT_EQ(config().radioCondensed->isEnabled(), e.modeEnabled);
-        if (!e.modeEnabled) EXPECT_TRUE(config().radioStandard->isChecked());
+        if (!e.modeEnabled) {
+            EXPECT_TRUE(config().radioStandard->isChecked());
+        }
     }
 }
 
