@@ -11,6 +11,7 @@
 #include "model/DeviceTable.h"
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -53,6 +54,20 @@ public:
     void QuorReadPollReplyV4Below(std::span<const uint8_t> arr);
     void QuorReadTestAnnounce(std::span<const uint8_t> arr);
     void QuorReadDiagnosticMessage(std::span<const uint8_t> arr);
+
+    // Messages to the controller whose record is at `controller`. Each sends nothing when
+    // the record no longer exists or its protocol version is outside what the message
+    // supports; a failed send is reported to the user.
+    void QuorSendConfig(int32_t controller);
+    void QuorSendConfigV4Below(int32_t controller);
+    void QuorSendNetworkConfig(int32_t controller);
+    void QuorTestSet(int32_t controller, int test_mode);
+    void QuorIdentifySet(int32_t controller, bool identifyEnable, uint8_t duration);
+    // Switch the selected controller into its bootloader, wait a second for it to get there,
+    // and show the firmware window.
+    void TriggerBootloader();
+    void TriggerBootloaderV4Below();
+    void attachFirmwareWindow(QDialog* firmware) { firmwareWindow_ = firmware; }
 
     // Adapters and binding.
     void UpdateNetInterfaces();
@@ -104,7 +119,10 @@ private:
     void numAutoPollTimeChange();
     void AutoPollTimerTimer();
 
+    void showFirmwareWindow();
+
     MainWindowSettings settings_;
+    QDialog* firmwareWindow_ = nullptr;
     bool shownOnce_ = false;
     UdpEndpoint* IdUDPServer1 = nullptr;
     DeviceListModel* deviceList_ = nullptr;
