@@ -74,8 +74,8 @@ void TForm1::TriggerBootloader() {
 void TForm1::TriggerBootloaderV4Below() {
     const TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
-    // A legacy controller may already sit in its bootloader and ignore the request: the
-    // firmware window opens whether or not the request could be sent.
+    // Unlike the current layout, the firmware window opens whether or not the request could
+    // be sent: the user can still try the transfer.
     SendNetworkPacket(destinationOf(*record), encodeBootloaderLegacy(), false);
     pauseWithoutFreezing(kBootloaderStartMs);
     showFirmwareWindow();
