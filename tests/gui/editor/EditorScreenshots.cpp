@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QWidget>
@@ -17,7 +18,9 @@ using glintra::test::EditorWindows;
 
 bool save(QWidget* window, const QString& directory, const char* name) {
     const QString path = QDir(directory).filePath(QString::fromLatin1(name) + ".png");
-    const bool saved = window->grab().save(path, "PNG", 9);
+    // Without an alpha channel: the dialogs are opaque.
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const bool saved = image.save(path, "PNG", 9);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
 }
