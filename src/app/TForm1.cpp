@@ -272,7 +272,11 @@ void TForm1::QuorReadPollReplyV4Below(std::span<const uint8_t> arr) {
 }
 
 void TForm1::listController(TGlintraCtrl record) {
-    if (deviceList_->add(std::move(record))) updateDevicesLabel();
+    if (!deviceList_->add(std::move(record)) || labelUpdatePending_) return;
+    // Replies come in bursts: the count is written once the burst at hand has been listed,
+    // before anything is painted or the user can act, instead of once per reply.
+    labelUpdatePending_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::updateDevicesLabel, Qt::QueuedConnection);
 }
 
 void TForm1::QuorReadTestAnnounce(std::span<const uint8_t> arr) {
@@ -381,6 +385,7 @@ void TForm1::clearDeviceList() {
 }
 
 void TForm1::updateDevicesLabel() {
+    labelUpdatePending_ = false;
     DevicesLabel->setText(deviceListLabel(deviceList_->table().rowCount()));
 }
 

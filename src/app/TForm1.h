@@ -124,6 +124,7 @@ private:
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
     bool shownOnce_ = false;
+    bool labelUpdatePending_ = false;
     UdpEndpoint* IdUDPServer1 = nullptr;
     DeviceListModel* deviceList_ = nullptr;
     std::vector<QString> adapterNetworks_;
