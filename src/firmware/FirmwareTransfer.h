@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QFile;
+class QTcpSocket;
+
+namespace glintra {
+
+enum class TransferResult {
+    Sent,            // the whole file went through and the controller took it (see run)
+    CannotConnect,   // no connection within the connect limit
+    CannotReadFile,  // the file could not be opened or read; fileError() says why
+    Failed,          // the connection broke, was cut off or stalled, or the file was empty
+    Interrupted,     // the program is ending: the event loop was told to quit
+};
+
+// Times that bound each step, so that a controller that is absent or stops answering never
+// holds the window for long.
+struct TransferLimits {
+    int connectMs = 5000;  // an absent controller: give up after this
+    int pauseMs = 2000;    // between the announcement line and the file, for the bootloader
+    int stallMs = 30000;   // the controller took no byte for this long: it has stopped
+    int closeMs = 5000;    // for the controller's answer once the file is through
+};
+
+// One firmware transfer over TCP: connect, the announcement line, a pause, the file byte for
+// byte, then a clean close. Every wait runs a local event loop, so the windows repaint and
+// datagrams are handled while a transfer runs.
+class FirmwareTransfer : public QObject {
+    Q_OBJECT
+  public:
+    explicit FirmwareTransfer(TransferLimits limits = {}, QObject* parent = nullptr);
+
+    // Sends the file at `filePath` to `host`:`port` and says how it ended.
+    //
+    // Sent means: every byte of a non-empty file was handed to the connection, the sending
+    // side was closed (which tells the controller the file is complete), and then either the
+    // controller closed its side in order with every byte acknowledged, or, should it neither
+    // close nor reset within the close limit, its TCP had acknowledged every byte. A reset,
+    // an error, or bytes left unacknowledged make it Failed. Any failure after connecting
+    // resets the connection, so the controller never takes a partial file for a whole one.
+    TransferResult run(const QHostAddress& host, quint16 port, const QString& filePath);
+
+    // Why the file could not be read, after CannotReadFile.
+    QString fileError() const { return fileError_; }
+
+  signals:
+    // The connection is made: the transfer has begun.
+    void connected();
+    // File bytes handed to the connection so far, of `fileSize`.
+    void progress(qint64 sent, qint64 fileSize);
+
+  private:
+    TransferResult sendFile(QTcpSocket& socket, QFile& file);
+    TransferResult finish(QTcpSocket& socket);
+    TransferResult awaitPeerClose(int fd);
+
+    TransferLimits limits_;
+    QString fileError_;
+    qint64 handedOver_ = 0;  // bytes the socket has passed on, the announcement line included
+};
+
+}  // namespace glintra

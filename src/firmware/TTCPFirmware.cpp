@@ -1,0 +1,221 @@
+#include "firmware/TTCPFirmware.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <string_view>
+
+#include "app/MessageBoxes.h"
+#include "app/TForm1.h"
+#include "firmware/FirmwareTransfer.h"
+#include "firmware/rules/FirmwareFile.h"
+#include "protocol/Header.h"
+
+namespace glintra {
+
+namespace {
+
+// The bootloader listens on the same port number as the controllers' UDP protocol.
+constexpr quint16 kFirmwarePort = kPort;
+constexpr int kProgressSteps = 1000;
+
+const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
+const QString kIncompatible = QStringLiteral(
+    "Possible incompatibility between firmware file and device has been detected.\n\n"
+    "We recommend you abort the update and double check your firmware file. This can happen if "
+    "you try and load the wrong generation firmware, for example MkII firmware onto a 1st "
+    "generation device. \n\n"
+    "If you are sure, press ignore to send the firmware file anyway.");
+const QString kCannotConnect = QStringLiteral(
+    "Cannot connect to the device, maybe it is offline?\n\n"
+    "Check network cable is still connected and device LEDs indicate bootload mode.");
+const QString kUpdateSent = QStringLiteral("Update Sent");
+const QString kErrorSending = QStringLiteral("Error Sending File");
+const QString kCannotRead = QStringLiteral("Cannot read the firmware file.\n\n%1\n\n%2");
+const QString kDeviceGone = QStringLiteral(
+    "The selected device is no longer in the device list.\n\n"
+    "Close this window, search for devices again and select the device.");
+
+std::u16string_view view(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()),
+            static_cast<std::size_t>(text.size())};
+}
+
+QHostAddress hostOf(const Ipv4& ip) {
+    return QHostAddress(static_cast<quint32>(ip[0]) << 24 | static_cast<quint32>(ip[1]) << 16 |
+                        static_cast<quint32>(ip[2]) << 8 | ip[3]);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter in the file name must not start a transfer.
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TTCPFirmware::TTCPFirmware(TForm1& mainWindow, QWidget* parent)
+    : QDialog(parent), mainWindow_(mainWindow) {
+    setObjectName(QStringLiteral("TCPFirmware"));
+    setWindowTitle(QStringLiteral("Firmware  Update"));
+    setModal(true);
+
+    FileOpenBtn = button(this, "FileOpenBtn", QStringLiteral("Browse"));
+    FileDisplay = new QLineEdit(this);
+    FileDisplay->setObjectName(QStringLiteral("FileDisplay"));
+    FileDisplay->setMinimumWidth(320);
+    Update = button(this, "Update", QStringLiteral("Update"));
+    Cancel = button(this, "Cancel", QStringLiteral("Close"));
+    lblStatus = new QLabel(QStringLiteral("Please wait, updating firmware..."), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    progressTransfer = new QProgressBar(this);
+    progressTransfer->setObjectName(QStringLiteral("progressTransfer"));
+    progressTransfer->setRange(0, kProgressSteps);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(FileDisplay, 0, 0);
+    layout->addWidget(FileOpenBtn, 0, 1);
+    layout->addWidget(lblStatus, 1, 0, 1, 2);
+    layout->addWidget(progressTransfer, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Update);
+    buttons->addWidget(Cancel);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    // The window keeps its size whether or not the status shows.
+    layout->setRowMinimumHeight(1, lblStatus->sizeHint().height());
+    layout->setRowMinimumHeight(2, progressTransfer->sizeHint().height());
+    lblStatus->hide();
+    progressTransfer->hide();
+
+    connect(FileOpenBtn, &QPushButton::clicked, this, &TTCPFirmware::FileOpenBtnClick);
+    connect(Update, &QPushButton::clicked, this, &TTCPFirmware::UpdateClick);
+    connect(Cancel, &QPushButton::clicked, this, [this] { done(kClosed); });
+}
+
+QString TTCPFirmware::GetFileName(const QString& FilePath) {
+    const std::u16string_view name = firmwareFileName(view(FilePath));
+    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+void TTCPFirmware::reject() {
+    if (!transferring_) done(kClosed);
+}
+
+void TTCPFirmware::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TTCPFirmware::FormShow() {
+    lblStatus->hide();
+    progressTransfer->hide();
+    const TGlintraCtrl* selected = mainWindow_.controller(mainWindow_.SelectedController());
+    shownFor_ = selected ? std::optional<Ipv4>(selected->CurrentIP) : std::nullopt;
+}
+
+void TTCPFirmware::FileOpenBtnClick() {
+    QFileDialog dialog(this, QString(), QDir::currentPath(),
+                       QStringLiteral("Firmware Hex File (*.hex)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    FileDisplay->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void TTCPFirmware::UpdateClick() {
+    const QString name = GetFileName(FileDisplay->text());
+    switch (checkFirmwareFile(view(mainWindow_.SelectedControllerModel()), view(name))) {
+        case FirmwareFileCheck::NotFirmware:
+            MessageBoxes::show(this, MessageKind::Plain, kNotFirmware);
+            return;
+        case FirmwareFileCheck::AskFirst:
+            WarnInvalidFirmware();
+            return;
+        case FirmwareFileCheck::Send:
+            SendEthFirmware();
+            return;
+    }
+}
+
+void TTCPFirmware::WarnInvalidFirmware() {
+    if (MessageBoxes::show(this, MessageKind::WarningAbortIgnore, kIncompatible) ==
+        MessageAnswer::Ignore) {
+        SendEthFirmware();
+    }
+}
+
+TGlintraCtrl* TTCPFirmware::target() const {
+    TGlintraCtrl* selected = mainWindow_.controller(mainWindow_.SelectedController());
+    if (!selected || !shownFor_ || selected->CurrentIP != *shownFor_) return nullptr;
+    return selected;
+}
+
+void TTCPFirmware::SendEthFirmware() {
+    // The list may have been rebuilt under the window; firmware must reach the controller the
+    // window was opened for, or nothing.
+    const TGlintraCtrl* controller = target();
+    if (!controller) {
+        MessageBoxes::show(this, MessageKind::Error, kDeviceGone);
+        return;
+    }
+    const QString path = FileDisplay->text();
+
+    FirmwareTransfer transfer;
+    connect(&transfer, &FirmwareTransfer::connected, this, [this] {
+        progressTransfer->setValue(0);
+        lblStatus->show();
+        progressTransfer->show();
+    });
+    connect(&transfer, &FirmwareTransfer::progress, this, &TTCPFirmware::showProgress);
+    setTransferring(true);
+    const TransferResult result = transfer.run(hostOf(controller->CurrentIP), kFirmwarePort, path);
+    setTransferring(false);
+    lblStatus->hide();
+    progressTransfer->hide();
+
+    switch (result) {
+        case TransferResult::Sent:
+            MessageBoxes::show(this, MessageKind::Information, kUpdateSent);
+            accept();
+            return;
+        case TransferResult::CannotConnect:
+            MessageBoxes::show(this, MessageKind::Plain, kCannotConnect);
+            return;
+        case TransferResult::CannotReadFile:
+            MessageBoxes::show(this, MessageKind::Error,
+                               kCannotRead.arg(path, transfer.fileError()));
+            return;
+        case TransferResult::Failed:
+            MessageBoxes::show(this, MessageKind::Error, kErrorSending);
+            return;
+        case TransferResult::Interrupted:
+            return;
+    }
+}
+
+// While a transfer runs the window repaints and shows progress, but takes no new request.
+void TTCPFirmware::setTransferring(bool transferring) {
+    transferring_ = transferring;
+    for (QWidget* w : {static_cast<QWidget*>(FileOpenBtn), static_cast<QWidget*>(FileDisplay),
+                       static_cast<QWidget*>(Update), static_cast<QWidget*>(Cancel)}) {
+        w->setEnabled(!transferring);
+    }
+}
+
+void TTCPFirmware::showProgress(qint64 sent, qint64 fileSize) {
+    if (fileSize <= 0) return;
+    progressTransfer->setValue(
+        static_cast<int>(std::min(sent, fileSize) * kProgressSteps / fileSize));
+}
+
+}  // namespace glintra

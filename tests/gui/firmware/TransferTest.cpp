@@ -1,0 +1,199 @@
+// The TCP transfer against bootloaders on the loopback interface, each way a transfer can
+// end, each repeated so that a verdict that depends on timing would show.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QHostAddress>
+#include <vector>
+
+#include "FirmwareTestSupport.h"
+#include "GuiTestSupport.h"
+#include "LoopbackBootloader.h"
+#include "firmware/FirmwareTransfer.h"
+#include "protocol/Header.h"
+
+namespace glintra {
+
+std::ostream& operator<<(std::ostream& os, TransferResult result) {
+    switch (result) {
+        case TransferResult::Sent:
+            return os << "Sent";
+        case TransferResult::CannotConnect:
+            return os << "CannotConnect";
+        case TransferResult::CannotReadFile:
+            return os << "CannotReadFile";
+        case TransferResult::Failed:
+            return os << "Failed";
+        case TransferResult::Interrupted:
+            return os << "Interrupted";
+    }
+    return os << "?";
+}
+
+namespace {
+
+using test::LoopbackBootloader;
+using Ending = LoopbackBootloader::Ending;
+using SenderEnd = LoopbackBootloader::SenderEnd;
+
+const char* const kController = "127.0.0.5";
+constexpr int kRepeats = 10;
+
+// No pause: the bootloaders here are ready at once, and the repeats stay quick.
+TransferLimits quick() {
+    TransferLimits limits;
+    limits.pauseMs = 0;
+    limits.closeMs = 300;
+    return limits;
+}
+
+class TransferTest : public ::testing::Test {
+  protected:
+    TransferResult send(const QString& path, TransferLimits limits = quick(),
+                        const char* to = kController) {
+        FirmwareTransfer transfer(limits);
+        progress.clear();
+        connected = 0;
+        QObject::connect(&transfer, &FirmwareTransfer::progress, [this](qint64 sent, qint64 size) {
+            progress.push_back({sent, size});
+        });
+        QObject::connect(&transfer, &FirmwareTransfer::connected, [this] { ++connected; });
+        const TransferResult result =
+            transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, path);
+        fileError = transfer.fileError();
+        return result;
+    }
+
+    test::FirmwareFiles files;
+    std::vector<std::pair<qint64, qint64>> progress;
+    int connected = 0;
+    QString fileError;
+};
+
+TEST_F(TransferTest, CompleteTransferIsTheLineThenTheFileAndIsSentEveryTime) {
+    for (const qint64 size : {1, 100, 70000, 3000000}) {
+        SCOPED_TRACE(size);
+        const QByteArray content = test::patternBytes(size);
+        const QString path = files.write(QStringLiteral("Glintra16.hex"), content);
+        LoopbackBootloader bootloader(kController);
+        ASSERT_TRUE(bootloader.listening());
+        for (int i = 0; i < kRepeats; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(send(path), TransferResult::Sent);
+            EXPECT_EQ(bootloader.connections, i + 1);
+            EXPECT_EQ(bootloader.received.size(), 21 + size);
+            EXPECT_TRUE(bootloader.received == test::announceLine() + content);
+            EXPECT_EQ(bootloader.senderEnd, SenderEnd::Closed);
+            EXPECT_EQ(connected, 1);
+            ASSERT_FALSE(progress.empty());
+            EXPECT_EQ(progress.back(), (std::pair<qint64, qint64>{size, size}));
+            EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        }
+    }
+}
+
+// The controller resets the connection part way, or just before the last byte: with a small
+// file every byte is already written when that happens, yet it is a failure.
+TEST_F(TransferTest, TransferCutOffIsFailedEveryTime) {
+    const struct {
+        qint64 size;
+        qint64 cutAfter;
+    } cases[] = {
+        {100, 0}, {100, 50}, {100, 99}, {3000000, 0}, {3000000, 1000000}, {3000000, 2999999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, cut after " << c.cutAfter);
+        const QString path = files.write(QStringLiteral("cut.hex"), test::patternBytes(c.size));
+        LoopbackBootloader bootloader(kController,
+                                      {.ending = Ending::ResetAfter, .cutAfter = c.cutAfter});
+        ASSERT_TRUE(bootloader.listening());
+        for (int i = 0; i < kRepeats; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(send(path), TransferResult::Failed);
+            EXPECT_EQ(bootloader.connections, i + 1);
+        }
+    }
+}
+
+// A controller that reads the whole file but never closes: once its TCP has acknowledged
+// every byte, that is all there is to know.
+TEST_F(TransferTest, ControllerThatNeverClosesHasTheFileOnceEveryByteIsAcknowledged) {
+    const QByteArray content = test::patternBytes(20000);
+    const QString path = files.write(QStringLiteral("open.hex"), content);
+    LoopbackBootloader bootloader(kController, {.ending = Ending::KeepOpen});
+    EXPECT_EQ(send(path), TransferResult::Sent);
+    EXPECT_TRUE(bootloader.received == test::announceLine() + content);
+    EXPECT_EQ(bootloader.senderEnd, SenderEnd::Closed);
+}
+
+// A controller that stops reading: the file cannot get through, and the transfer ends
+// instead of waiting for ever.
+TEST_F(TransferTest, ControllerThatStopsReadingIsFailed) {
+    const QString path = files.write(QStringLiteral("big.hex"), test::patternBytes(32 << 20));
+    LoopbackBootloader bootloader(kController,
+                                  {.ending = Ending::NeverRead, .receiveBuffer = 4096});
+    TransferLimits limits = quick();
+    limits.stallMs = 500;
+    EXPECT_EQ(send(path, limits), TransferResult::Failed);
+    EXPECT_EQ(bootloader.connections, 1);
+}
+
+// Nothing of the file went out; the controller sees the line, then a reset rather than the
+// end of a (empty) file.
+TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
+    const QString path = files.write(QStringLiteral("empty.hex"), {});
+    LoopbackBootloader bootloader(kController);
+    EXPECT_EQ(send(path), TransferResult::Failed);
+    ASSERT_TRUE(test::waitFor([&] { return bootloader.senderEnd != SenderEnd::Open; }));
+    EXPECT_EQ(bootloader.received, test::announceLine());
+    EXPECT_EQ(bootloader.senderEnd, SenderEnd::Reset);
+    EXPECT_EQ(connected, 1);
+}
+
+TEST_F(TransferTest, NoControllerListeningCannotConnect) {
+    const QString path = files.write(QStringLiteral("a.hex"), test::patternBytes(10));
+    EXPECT_EQ(send(path), TransferResult::CannotConnect);
+    EXPECT_EQ(connected, 0);
+}
+
+// A controller that never answers the connection: the attempt gives up at its limit rather
+// than the system's, which takes minutes.
+TEST_F(TransferTest, ControllerThatNeverAnswersCannotConnectWithinTheLimit) {
+    const QString path = files.write(QStringLiteral("a.hex"), test::patternBytes(10));
+    LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
+    ASSERT_TRUE(bootloader.listening());
+    // Fill the listener's queue, so that further connection requests go unanswered.
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kPort);
+        inet_pton(AF_INET, kController, &at.sin_addr);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        queued.push_back(fd);
+    }
+    TransferLimits limits = quick();
+    limits.connectMs = 300;
+    EXPECT_EQ(send(path, limits), TransferResult::CannotConnect);
+    EXPECT_EQ(connected, 0);
+    for (int fd : queued) ::close(fd);
+}
+
+TEST_F(TransferTest, FileThatCannotBeReadCostsNoConnection) {
+    QDir(files.path({})).mkdir(QStringLiteral("folder.hex"));
+    LoopbackBootloader bootloader(kController);
+    for (const QString& name : {QStringLiteral("missing.hex"), QStringLiteral("folder.hex")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(send(files.path(name)), TransferResult::CannotReadFile);
+        EXPECT_FALSE(fileError.isEmpty());
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(bootloader.connections, 0);
+}
+
+}  // namespace
+}  // namespace glintra
