@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -95,6 +96,20 @@ TEST_F(FirmwareOnFleet, UpdateReachesTheControllerInItsBootloader) {
                   .toHex());
     EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool());
     EXPECT_EQ(state["Firmware"].toString(), "V3.1.1");
+
+    // Out of its bootloader the controller refuses the connection; the list still shows it
+    // as it was, so the window tries and says so.
+    messages.shown.clear();
+    TTCPFirmware again(*mainWindow);
+    again.show();
+    update(again, path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Plain);
+    EXPECT_EQ(messages.shown[0].text,
+              "Cannot connect to the device, maybe it is offline?\n\n"
+              "Check network cable is still connected and device LEDs indicate bootload mode.");
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_FALSE(again.lblStatus->isVisible());
 }
 
 // netns-run --sim-args "--cut-transfer-after 1000": the controller resets every transfer after
