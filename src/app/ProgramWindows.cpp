@@ -9,6 +9,12 @@ EditorContext editorContextOf(TForm1& form) {
     context.selectedRecord = [&form] { return form.controller(form.SelectedController()); };
     context.rgbList = [&form] { return form.RgbList(); };
     context.rgbwList = [&form] { return form.RgbwList(); };
+    context.sendTestSet = [&form](int testMode) {
+        form.QuorTestSet(form.SelectedController(), testMode);
+    };
+    context.sendIdentify = [&form](bool identifyEnable, uint8_t duration) {
+        form.QuorIdentifySet(form.SelectedController(), identifyEnable, duration);
+    };
     return context;
 }
 
@@ -20,7 +26,12 @@ ProgramWindows::ProgramWindows(MainWindowSettings settings)
       GlintraConfig(editorContext, &Form1),
       GlintraAdv(editorContext, &Form1),
       GlintraAdvRGB(editorContext, &Form1) {
-    Form1.attachDialogs(&GlintraConfig, &GlintraAdv);
+    Form1.attachDialogs(&GlintraConfig, &GlintraAdv, &GlintraAdvRGB);
+    // A test announcement that changed a record re-displays the open dialog's test panel, from
+    // the record the dialog shows.
+    QObject::connect(&Form1, &TForm1::testFieldsChanged, &GlintraConfig, [this](int32_t) {
+        if (GlintraConfig.isVisible()) GlintraConfig.refreshTestModeControls();
+    });
 }
 
 }  // namespace glintra

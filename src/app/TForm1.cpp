@@ -94,9 +94,11 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced) {
+void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced,
+                           TGlintraAdvRGB* advancedRgb) {
     GlintraConfig = config;
     GlintraAdv = advanced;
+    GlintraAdvRGB = advancedRgb;
 }
 
 void TForm1::buildControls() {
@@ -381,6 +383,7 @@ void TForm1::btnRefreshClick() { UpdateNetInterfaces(); }
 
 void TForm1::clearDeviceList() {
     deviceList_->clear();
+    ++listGeneration_;
     updateDevicesLabel();
 }
 
@@ -402,13 +405,44 @@ void TForm1::GridSort() { deviceList_->sortBy(deviceList_->table().sortColumn())
 
 void TForm1::Network_GridHeaderClick(int column) { deviceList_->sortBy(column); }
 
-void TForm1::Network_GridCellDblClick() { SetSelectedController(); }
+void TForm1::Network_GridCellDblClick() {
+    SetSelectedController();
+    const TGlintraCtrl* record = controller(SelectedController());
+    if (!record) return;
+    if (isLegacy(*record)) {
+        NetCtrlSettingsV4Below();
+    } else {
+        NetCtrlSettings();
+    }
+}
+
+void TForm1::NetCtrlSettingsV4Below() {
+    // Legacy controllers are not configured by this program yet: a double click on their row
+    // only selects them.
+}
 
 void TForm1::SetSelectedController() {
     const int row = Network_Grid->currentIndex().row();
     if (row < 0 || static_cast<std::size_t>(row) >= deviceList_->table().rowCount()) return;
     selectedController_ = deviceList_->table().recordOfRow(row);
+    selectionGeneration_ = listGeneration_;
+    selectedMac_ = PControllers()[selectedController_].MAC;
     selectedControllerModel_ = deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
+}
+
+int32_t TForm1::SelectedController() const {
+    if (selectedController_ < 0 || selectionGeneration_ == listGeneration_) {
+        return selectedController_;
+    }
+    const auto& records = PControllers();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].MAC == selectedMac_) {
+            selectedController_ = static_cast<int32_t>(i);
+            selectionGeneration_ = listGeneration_;
+            return selectedController_;
+        }
+    }
+    return -1;
 }
 
 const std::vector<TGlintraCtrl>& TForm1::PControllers() const {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace glintra {
 
 class DeviceListModel;
 class TGlintraAdv;
+class TGlintraAdvRGB;
 class TGlintraConfig;
 class UdpEndpoint;
 
@@ -43,9 +45,15 @@ public:
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The dialogs that the first show dresses: the configuration dialog's caption and the
-    // advanced output dialog's tab order.
-    void attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced);
+    // The configuration dialogs: the first show dresses them (the configuration dialog's caption
+    // and the advanced output dialog's tab order) and the configuration flows fill and show them.
+    void attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced, TGlintraAdvRGB* advancedRgb);
+
+    // The configuration flow of a current controller (protocol version 5 or more), for the
+    // selected controller; returns when the flow is over.
+    void NetCtrlSettings();
+    // The configuration flow of a legacy controller (protocol version 4 or less).
+    void NetCtrlSettingsV4Below();
 
     // Talking to controllers.
     bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
@@ -80,8 +88,11 @@ public:
     void GridSort();
     void SetSelectedController();
     // The selected record's index: wider than a byte, so any row of a long list can be
-    // selected.
-    int32_t SelectedController() const { return selectedController_; }
+    // selected. After the list was cleared and rebuilt it is the index of the record with the
+    // selected controller's MAC address, wherever it is listed now, or -1 while that controller
+    // is not listed: no index ever names a record that the clearing removed, nor another
+    // controller's record.
+    int32_t SelectedController() const;
     QString SelectedControllerModel() const { return selectedControllerModel_; }
 
     const std::vector<TGlintraCtrl>& PControllers() const;
@@ -121,6 +132,12 @@ private:
 
     void showFirmwareWindow();
 
+    // Steps of the current controller's configuration flow (CurrentFlow.cpp).
+    std::optional<std::size_t> selectedAdapter() const;
+    void networkSettingsOnly();
+    bool fillConfigurationDialog();
+    void readConfigurationDialog();
+
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
     bool shownOnce_ = false;
@@ -131,11 +148,17 @@ private:
     std::vector<QString> adapterMasks_;
     std::vector<QString> rgbList_;
     std::vector<QString> rgbwList_;
-    int32_t selectedController_ = -1;
+    // Counts the clearings of the list: a selection made before the latest clearing is looked
+    // up again by MAC address.
+    uint64_t listGeneration_ = 0;
+    mutable int32_t selectedController_ = -1;
+    mutable uint64_t selectionGeneration_ = 0;
+    MacAddress selectedMac_{};
     QString selectedControllerModel_;
     PictureCollection severityPictures_;
     TGlintraConfig* GlintraConfig = nullptr;
     TGlintraAdv* GlintraAdv = nullptr;
+    TGlintraAdvRGB* GlintraAdvRGB = nullptr;
 
     QTabWidget* tabControl1 = nullptr;
     QWidget* NetworkDevices = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct EditorContext {
     std::function<TGlintraCtrl*()> selectedRecord;
     std::function<std::vector<QString>()> rgbList;
     std::function<std::vector<QString>()> rgbwList;
+    // The messages that the Test tab and the identify buttons send at once to the selected
+    // controller: the test-mode message with the record's test colour, output and pixel, and
+    // the identify message. Unset, nothing is sent.
+    std::function<void(int testMode)> sendTestSet;
+    std::function<void(bool identifyEnable, uint8_t duration)> sendIdentify;
 
     TGlintraConfig* GlintraConfig = nullptr;
     TGlintraAdv* GlintraAdv = nullptr;

@@ -75,6 +75,7 @@ TGlintraConfig::TGlintraConfig(EditorContext& context, QWidget* parent)
 
     TabControl1->setCurrentWidget(tabTest);
     connectRules();
+    connectTestPanel();
 }
 
 void TGlintraConfig::buildNetworkTab() {

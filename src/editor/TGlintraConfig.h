@@ -56,6 +56,18 @@ class TGlintraConfig : public QDialog {
     // Sets the selected record's NumUsableOutputs for the chosen output mode.
     void CalculateExpandedOutputs();
 
+    // The Test tab. It always shows the selected record's test state; each change the user
+    // makes is stored in the record and sent to the controller at once.
+    // Shows the record's test state without sending anything.
+    void refreshTestModeControls();
+    // Shows the output choice, the colour panel or the single-pixel panel for the chosen test.
+    void enableDisableColourControls();
+    // Stores a new test colour, shows it everywhere and sends it; the colour already stored
+    // sends nothing.
+    void updateSetColourTest(uint8_t red, uint8_t green, uint8_t blue, uint8_t white);
+    // The highest pixel number of the single-pixel test for the chosen output(s).
+    void testPixelNumberMaxSet();
+    void setRadioTestOutputsVisibility();
     // Stops the single-pixel test's automatic increment.
     void tmrTestPixelAutoStop();
 
@@ -242,6 +254,33 @@ class TGlintraConfig : public QDialog {
     void checkAdvRGBChange();
     void btnAdvancedRGBClick();
     void chipChangeCurrent(const TGlintraCtrl& record, int chip);
+
+    // Test tab and identify buttons
+    void connectTestPanel();
+    void sendTestSet();
+    void comboTestModesChange();
+    void radioTestOutputsChange();
+    void numboxTestOutputChange();
+    void btnTestOutputIncClick();
+    void btnTestOutputDecClick();
+    void keepPixelNumberInRange();
+    void colPanelTestChange();
+    void testSliderChange();
+    void testEditBoxChange();
+    void numboxTestPixelNumberChange();
+    void btnTestPixelNumberIncClick();
+    void btnTestPixelNumberDecClick();
+    void btnTestPixelAutoStartClick();
+    void btnTestPixelAutoStopClick();
+    void tmrTestPixelAutoTimer();
+    void numboxTestPixelAutoTimeChange();
+    void btnTestPixelHelpClick();
+    void btnIdentifyStartClick();
+    void btnIdentifyStopClick();
+    void showPixelNumberAtMaximum();
+    // Carries comboTestModesChange while the dialog is shown, so that the flows fill the test
+    // list and select an item without sending.
+    QMetaObject::Connection testModesHandler_;
     void chipChangeLegacy(int chip);
     bool fourColourPixels() const;
 

@@ -263,6 +263,10 @@ void TGlintraConfig::showEvent(QShowEvent* event) {
 
 void TGlintraConfig::FormShow() {
     context_.GlintraAdv->checkAutoChan->setChecked(false);
+    refreshTestModeControls();
+    disconnect(testModesHandler_);
+    testModesHandler_ = connect(comboTestModes, &QComboBox::currentIndexChanged, this,
+                                &TGlintraConfig::comboTestModesChange);
     const TGlintraCtrl* record = context_.selectedRecord();
     const bool outputTests = record && record->QuorvaneProtVer > 7;
     if (!outputTests) radioTestAllOutputs->setChecked(true);
@@ -282,13 +286,8 @@ void TGlintraConfig::reject() {
 }
 
 void TGlintraConfig::FormClose() {
+    disconnect(testModesHandler_);
     tmrTestPixelAutoStop();
-}
-
-void TGlintraConfig::tmrTestPixelAutoStop() {
-    tmrTestPixelAuto->stop();
-    btnTestPixelAutoStart->setEnabled(true);
-    btnTestPixelAutoStop->setEnabled(false);
 }
 
 void TGlintraConfig::btnOKClick() {
