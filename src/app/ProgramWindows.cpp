@@ -25,8 +25,12 @@ ProgramWindows::ProgramWindows(MainWindowSettings settings)
       editorContext(editorContextOf(Form1)),
       GlintraConfig(editorContext, &Form1),
       GlintraAdv(editorContext, &Form1),
+      TCPFirmware(Form1, &Form1),
       GlintraAdvRGB(editorContext, &Form1) {
     Form1.attachDialogs(&GlintraConfig, &GlintraAdv, &GlintraAdvRGB);
+    // Shown by the configuration flows for a controller in its bootloader, and after
+    // "Update Firmware" has switched a controller into it.
+    Form1.attachFirmwareWindow(&TCPFirmware);
     // A test announcement that changed a record re-displays the open dialog's test panel, from
     // the record the dialog shows.
     QObject::connect(&Form1, &TForm1::testFieldsChanged, &GlintraConfig, [this](int32_t) {

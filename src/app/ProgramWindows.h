@@ -5,6 +5,7 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
+#include "firmware/TTCPFirmware.h"
 
 namespace glintra {
 
@@ -20,6 +21,7 @@ class ProgramWindows {
     EditorContext editorContext;
     TGlintraConfig GlintraConfig;
     TGlintraAdv GlintraAdv;
+    TTCPFirmware TCPFirmware;
     TGlintraAdvRGB GlintraAdvRGB;
 };
 

@@ -150,8 +150,6 @@ class FlowTest : public ::testing::Test {
         // The windows of an earlier start give up the port first.
         windows_.reset();
         windows_ = std::make_unique<ProgramWindows>(std::move(settings));
-        firmwareWindow_.setObjectName(QStringLiteral("firmwareWindow"));
-        windows_->Form1.attachFirmwareWindow(&firmwareWindow_);
         windows_->Form1.show();
     }
 
@@ -159,7 +157,7 @@ class FlowTest : public ::testing::Test {
     TGlintraConfig& config() { return windows_->GlintraConfig; }
     TGlintraAdv& advanced() { return windows_->GlintraAdv; }
     TGlintraAdvRGB& advancedRgb() { return windows_->GlintraAdvRGB; }
-    QDialog* firmwareWindow() { return &firmwareWindow_; }
+    TTCPFirmware* firmwareWindow() { return &windows_->TCPFirmware; }
 
     // Lists a controller as its poll reply does; returns the record as listed.
     TGlintraCtrl list(const TGlintraCtrl& record) {
@@ -229,7 +227,6 @@ class FlowTest : public ::testing::Test {
 
   private:
     std::unique_ptr<ProgramWindows> windows_;
-    QDialog firmwareWindow_;
     PeerSocket peer_;
 };
 
