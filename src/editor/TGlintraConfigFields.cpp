@@ -263,6 +263,9 @@ void TGlintraConfig::showEvent(QShowEvent* event) {
 
 void TGlintraConfig::FormShow() {
     context_.GlintraAdv->checkAutoChan->setChecked(false);
+    // The automatic increment starts out stopped and ready to start, also on the first show
+    // (the buttons are laid out disabled).
+    tmrTestPixelAutoStop();
     refreshTestModeControls();
     disconnect(testModesHandler_);
     testModesHandler_ = connect(comboTestModes, &QComboBox::currentIndexChanged, this,

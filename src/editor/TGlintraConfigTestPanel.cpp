@@ -259,10 +259,13 @@ void TGlintraConfig::testPixelNumberMaxSet() {
 }
 
 void TGlintraConfig::keepPixelNumberInRange() {
-    // After the user chose another output, the pixel number sent is the one the box shows.
+    // After the user chose another output, the pixel number sent is the one the box shows: the
+    // stored number kept within the box's range.
     TGlintraCtrl* record = context_.selectedRecord();
-    if (record && record->TestSinglePixelNum > numboxTestPixelNumber->maximum()) {
-        record->TestSinglePixelNum = static_cast<uint16_t>(numboxTestPixelNumber->maximum());
+    if (!record) return;
+    const int stored = record->TestSinglePixelNum;
+    if (stored < numboxTestPixelNumber->minimum() || stored > numboxTestPixelNumber->maximum()) {
+        record->TestSinglePixelNum = static_cast<uint16_t>(numboxTestPixelNumber->value());
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(CurrentFlowTest, ControllerInItsBootloaderGetsOnlyTheFirmwareWindow) {
         if (c.warned) {
             EXPECT_EQ(messages.shown[0].kind, MessageKind::WarningAbortIgnore);
         }
-        EXPECT_TRUE(sentSoFar(controller, c.record.CurrentIP).empty());
+        EXPECT_TRUE(takeSent(controller, c.record.CurrentIP).empty());
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(CurrentFlowTest, YesEditsOnlyTheNetworkSettingsAndBroadcastsThem) {
         click(config().btnCancel);
     });
     doubleClick(record.CurrentIP);
-    EXPECT_TRUE(sentSoFar(broadcast, {255, 255, 255, 255}).empty());
+    EXPECT_TRUE(takeSent(broadcast, {255, 255, 255, 255}).empty());
 
     messages.answers = {MessageAnswer::Yes};
     user.expect(&config(), [&] {
@@ -219,7 +219,7 @@ TEST_F(CurrentFlowTest, YesEditsOnlyTheNetworkSettingsAndBroadcastsThem) {
     expected.StaticIP = {10, 20, 30, 40};
     expected.SM = {255, 255, 0, 0};
     expected.DHCP = 0;
-    const auto sent = sentSoFar(broadcast, {255, 255, 255, 255});
+    const auto sent = takeSent(broadcast, {255, 255, 255, 255});
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], *encodeNetworkSettings(expected));
     // No search follows: the list still holds both controllers.
@@ -607,7 +607,7 @@ TEST_F(CurrentFlowTest, CancelSendsNothingAndKeepsTheList) {
         showTabOf(config().txtNickname);
         typeAndLeave(config().txtNickname, QStringLiteral("Changed"));
     });
-    EXPECT_TRUE(sentSoFar(controller, listed.CurrentIP).empty());
+    EXPECT_TRUE(takeSent(controller, listed.CurrentIP).empty());
     ASSERT_EQ(form().PControllers().size(), 1u);
     EXPECT_EQ(form().PControllers()[0].Nickname, listed.Nickname);
 }
@@ -646,7 +646,7 @@ TEST_F(CurrentFlowTest, UpdateFirmwareSwitchesTheControllerThenShowsTheFirmwareW
     EXPECT_EQ(sentBeforeWindow[0], *encodeBootloader(listed));
     EXPECT_EQ(firmwareWindowOpenAtMessage, std::optional<bool>(false));
     // Nothing of the dialog is read back or sent, and the list stays.
-    EXPECT_EQ(sentSoFar(controller, listed.CurrentIP).size(), 1u);
+    EXPECT_EQ(takeSent(controller, listed.CurrentIP).size(), 1u);
     EXPECT_EQ(form().PControllers().size(), 1u);
 }
 
@@ -677,8 +677,8 @@ TEST_F(CurrentFlowTest, SearchUnderTheOpenDialogKeepsTheEditedController) {
         doubleClick(listed.CurrentIP);
 
         EXPECT_TRUE(user.unexpected.empty());
-        const auto configs = sentSoFar(edited, listed.CurrentIP);
-        EXPECT_TRUE(sentSoFar(other, otherRecord.CurrentIP).empty());
+        const auto configs = takeSent(edited, listed.CurrentIP);
+        EXPECT_TRUE(takeSent(other, otherRecord.CurrentIP).empty());
         if (c.relisted) {
             ASSERT_EQ(configs.size(), 1u);
             TGlintraCtrl expected = listed;

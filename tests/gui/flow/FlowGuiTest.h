@@ -170,6 +170,13 @@ class FlowTest : public ::testing::Test {
         return listed ? *listed : TGlintraCtrl{};
     }
 
+    // The controller reports the test it runs, as in `record`.
+    void announce(const TGlintraCtrl& record) {
+        sim::SimController c;
+        c.rec = record;
+        peer_.sendTo("127.0.0.1", sim::testAnnounce(c));
+    }
+
     int32_t indexOf(const Ipv4& ip) {
         const auto& records = form().PControllers();
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -200,20 +207,18 @@ class FlowTest : public ::testing::Test {
         }
     }
 
-    // Everything the program has sent to the controller so far: the test sends a marker of its
-    // own and waits for it, and datagrams on the loopback interface arrive in the order they
-    // were sent.
-    std::vector<Bytes> sentSoFar(ControllerSocket& controller, const Ipv4& ip) {
+    // What the program has sent to the controller since the last look: the test sends a marker
+    // of its own and waits for it, and datagrams on the loopback interface arrive in the order
+    // they were sent.
+    std::vector<Bytes> takeSent(ControllerSocket& controller, const Ipv4& ip) {
         const Bytes marker = {'m', 'a', 'r', 'k', 'e', 'r'};
         peer_.sendTo(addressText(ip).c_str(), marker);
         EXPECT_TRUE(waitFor(
             [&] { return !controller.received.empty() && controller.received.back() == marker; }));
-        std::vector<Bytes> earlier;
-        for (const Bytes& d : controller.received) {
-            if (d != marker) earlier.push_back(d);
-        }
-        controller.received = earlier;
-        return earlier;
+        std::vector<Bytes> sent = std::move(controller.received);
+        controller.received.clear();
+        std::erase(sent, marker);
+        return sent;
     }
 
     QStringList shownTexts() const {
