@@ -1,0 +1,307 @@
+// Configuring simulated controllers through the program's windows on a private virtual network
+// (netns-run starts glintra-sim in a neighbouring namespace): search, double-click, edit, OK,
+// and what the simulator's state file then says the controller took.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "FlowGuiTest.h"
+#include "SimClient.h"
+#include "editor/DecimalSlider.h"
+#include "editor/OnOffSwitch.h"
+
+// Lets failing expectations print JSON values as JSON.
+inline void PrintTo(const QJsonValue& value, std::ostream* os) {
+    *os << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+namespace glintra::test {
+namespace {
+
+// The default fleet's version-8 controller: 16 outputs, 2 DMX512 outputs, five chips.
+const char* const kCurrent8 = "10.77.0.11";
+
+QJsonArray numbers(std::initializer_list<int> values) {
+    QJsonArray array;
+    for (int v : values) array.append(v);
+    return array;
+}
+
+QJsonArray repeated(int value, int count) {
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) array.append(value);
+    return array;
+}
+
+class FlowOnFleet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        windows = std::make_unique<ProgramWindows>();
+        windows->Form1.show();
+    }
+
+    TForm1& form() { return windows->Form1; }
+    TGlintraConfig& config() { return windows->GlintraConfig; }
+
+    QStringList column(int c) {
+        auto* model = control<QTableView>(&form(), "Network_Grid")->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            texts << model->index(row, c).data().toString();
+        }
+        return texts;
+    }
+
+    // Presses "Search" and waits for the whole fleet.
+    void search() {
+        control<QPushButton>(&form(), "Net_Search")->click();
+        const auto fleetSize = static_cast<qsizetype>(e2e::fleet().size());
+        ASSERT_TRUE(waitFor([&] { return column(2).size() == fleetSize; }));
+    }
+
+    // Double-clicks the row of the controller at `ip`; returns when the flow is over.
+    void doubleClick(const char* ip) {
+        auto* grid = control<QTableView>(&form(), "Network_Grid");
+        const int row = static_cast<int>(column(2).indexOf(QLatin1String(ip)));
+        ASSERT_GE(row, 0) << "no row for " << ip;
+        const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Runs `edit` in the configuration dialog of the controller at `ip`, then OK.
+    void configure(const char* ip, std::function<void()> edit) {
+        user.expect(&config(), [this, edit] {
+            edit();
+            click(config().btnOK);
+        });
+        doubleClick(ip);
+        EXPECT_TRUE(user.allScriptsRan());
+        EXPECT_TRUE(user.unexpected.empty());
+    }
+
+    void showTabOf(QWidget* widget) {
+        QTabWidget* tabs = config().TabControl1;
+        for (int t = 0; t < tabs->count(); ++t) {
+            if (tabs->widget(t)->isAncestorOf(widget)) tabs->setCurrentIndex(t);
+        }
+    }
+
+    // The controller's state once `ready` holds, read while the windows keep running.
+    QJsonObject stateWhen(const char* ip, const std::function<bool(const QJsonObject&)>& ready) {
+        QJsonObject state;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                state = e2e::stateOf(ip);
+                return ready(state);
+            },
+            10000))
+            << "the simulator's state never showed it";
+        return state;
+    }
+
+    // Every field of the fleet entry at `ip` as the simulator started with it, `changed` apart,
+    // compared with the state the controller is in now.
+    void expectOnlyChanged(const char* ip, const QJsonObject& changed) {
+        const QJsonObject before = e2e::controllerAt(ip);
+        const QJsonObject now = e2e::stateOf(ip);
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const QJsonValue expected = changed.contains(it.key()) ? changed[it.key()] : it.value();
+            EXPECT_EQ(now[it.key()], expected) << it.key().toStdString();
+        }
+    }
+
+    ScriptedMessageBoxes messages;
+    ModalUser user;
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+TEST_F(FlowOnFleet, OkConfiguresTheControllerAndTheNewSearchShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    TGlintraConfig& d = config();
+    configure(kCurrent8, [&] {
+        showTabOf(d.txtStartUniv);
+        typeAndLeave(d.txtStartUniv, QStringLiteral("20"));
+        typeAndLeave(d.txtNodes, QStringLiteral("100"));
+        typeAndLeave(d.txtOut[0], QStringLiteral("250"));
+        click(d.switchOut[1]);
+        typeAndLeave(d.txtOut[1], QStringLiteral("300"));
+        showTabOf(d.comboChip);
+        choose(d.comboChip, 3);  // LPD8806: adjustable clock
+        slideTo(d.trackClockSpeed, 5);
+        // Equal red, green and blue: the lock is on and moves every colour.
+        ASSERT_TRUE(d.switchLockSliders->isChecked());
+        typeAndLeave(d.txtGamma[TGlintraConfig::Red], dec("2.6"));
+        showTabOf(d.txtNickname);
+        typeAndLeave(d.txtNickname, QStringLiteral("Front truss"));
+    });
+
+    QJsonObject changed;
+    changed["Nickname"] = "Front truss";
+    changed["NumNodes"] = repeated(100, 16);
+    changed["AdvUniv"] = numbers({20, 20, 21, 21, 22, 22, 23, 24, 24, 25, 25, 26, 27, 27, 28, 28});
+    changed["AdvChan"] =
+        numbers({1, 301, 91, 391, 181, 481, 271, 61, 361, 151, 451, 241, 31, 331, 121, 421});
+    changed["DmxOutOn"] = numbers({1, 1, 0, 0});
+    changed["DmxOutUniv"] = numbers({250, 300, 3, 4});
+    changed["DriverChip"] = 3;
+    changed["ProtocolSpeed"] = 5;
+    changed["Gamma"] = numbers({26, 26, 26, 26});
+    stateWhen(kCurrent8, [](const QJsonObject& s) { return s["Nickname"] == "Front truss"; });
+    expectOnlyChanged(kCurrent8, changed);
+
+    // The flow searched again: the list shows the controller as it reports itself now.
+    ASSERT_TRUE(waitFor([&] { return column(1).contains("Front truss"); }));
+    EXPECT_EQ(column(2).size(), e2e::fleet().size());
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The per-output table instead of the simple settings.
+    TGlintraAdv& a = windows->GlintraAdv;
+    configure(kCurrent8, [&] {
+        showTabOf(d.checkAdv);
+        click(d.checkAdv);
+        user.expect(&a, [&] {
+            typeAndLeave(a.universes[0], QStringLiteral("40"));
+            typeAndLeave(a.universes[1], QStringLiteral("41"));
+            typeAndLeave(a.nodes[0], QStringLiteral("10"));
+            click(a.btnOK);
+        });
+        click(d.btnAdvanced);
+    });
+    const QJsonObject state = stateWhen(
+        kCurrent8, [](const QJsonObject& s) { return s["AdvUniv"].toArray().at(1) == 41; });
+    EXPECT_EQ(state["SimpleConfig"], 0);
+    EXPECT_EQ(state["AdvUniv"].toArray().at(0), 40);
+    EXPECT_EQ(state["AdvUniv"].toArray().at(2), 21);
+    EXPECT_EQ(state["NumNodes"].toArray().at(0), 10);
+    EXPECT_EQ(state["NumNodes"].toArray().at(1), 100);
+    EXPECT_EQ(state["Nickname"], "Front truss");
+}
+
+TEST_F(FlowOnFleet, TestPatternsColoursAndIdentifyReachTheController) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    TGlintraConfig& d = config();
+    user.expect(&d, [&] {
+        showTabOf(d.comboTestModes);
+        // The controller answers every test message with its announcement, which re-displays
+        // the panel: the current test becomes the one chosen.
+        choose(d.comboTestModes, 2);
+        stateWhen(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 2; });
+        EXPECT_TRUE(waitFor([&] { return d.lblCurrentTest->text() == "Red"; }));
+
+        choose(d.comboTestModes, 6);
+        EXPECT_TRUE(waitFor([&] { return d.lblCurrentTest->text() == "Set Color"; }));
+        activate(&d);  // back from the list's popup
+        typeAndLeave(d.editTest[TGlintraConfig::Green], QStringLiteral("200"));
+        const QJsonObject colour = stateWhen(kCurrent8, [](const QJsonObject& s) {
+            return s["TestModeCols"] == numbers({255, 200, 255, 0});
+        });
+        EXPECT_EQ(colour["TestMode"], 6);
+
+        showTabOf(d.btnIdentifyStart);
+        click(d.btnIdentifyStart);
+        stateWhen(kCurrent8,
+                  [](const QJsonObject& s) { return s["identify"].toObject()["on"] == true; });
+        click(d.btnIdentifyStop);
+        stateWhen(kCurrent8,
+                  [](const QJsonObject& s) { return s["identify"].toObject()["on"] == false; });
+        click(d.btnCancel);
+    });
+    doubleClick(kCurrent8);
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(user.unexpected.empty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FlowOnFleet, UpdateFirmwareSendsTheFileToTheController) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    QTemporaryDir folder;
+    const std::string file = e2e::intelHexFile(500);
+    const QString path = folder.filePath(QStringLiteral("Glintra16_MkII_v3.2.2.hex"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.data(), static_cast<qint64>(file.size()));
+    }
+
+    TTCPFirmware& firmware = windows->TCPFirmware;
+    user.expect(&config(), [&] {
+        showTabOf(config().btnFirmware);
+        user.expect(&firmware, [&] {
+            // The window opens once the controller has switched to its bootloader.
+            EXPECT_EQ(e2e::stateOf(kCurrent8)["Firmware"], "Bootloader");
+            auto* display = control<QLineEdit>(&firmware, "FileDisplay");
+            display->clear();
+            QTest::keyClicks(display, path);
+            QTest::mouseClick(control<QPushButton>(&firmware, "Update"), Qt::LeftButton);
+        });
+        click(config().btnFirmware);
+    });
+    doubleClick(kCurrent8);
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(user.unexpected.empty());
+    EXPECT_FALSE(firmware.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Update Sent");
+
+    const QJsonObject state = stateWhen(
+        kCurrent8, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+    const QJsonObject received = state["firmwareReceived"].toObject();
+    EXPECT_EQ(received["size"].toInteger(), static_cast<qint64>(file.size()));
+    EXPECT_EQ(received["sha256"].toString(),
+              QCryptographicHash::hash(QByteArray::fromStdString(file), QCryptographicHash::Sha256)
+                  .toHex());
+    EXPECT_EQ(state["Firmware"], "V3.2.2");
+}
+
+// netns-run --fleet moved-fleet.json --spare-addr 10.77.0.60: a controller at 10.77.0.40 with
+// mask 255.255.255.240, so its network (10.77.0.32) is not the adapter's (10.77.0.0).
+using FlowOnMovedFleet = FlowOnFleet;
+
+TEST_F(FlowOnMovedFleet, NetworkSettingsMoveTheController) {
+    const char* const elsewhere = "10.77.0.40";
+    ASSERT_NO_FATAL_FAILURE(search());
+    TGlintraConfig& d = config();
+    messages.answers = {MessageAnswer::Yes};
+    configure(elsewhere, [&] {
+        EXPECT_EQ(d.TabControl1->currentWidget(), d.tabNetwork);
+        const char* address[] = {"10", "77", "0", "60"};
+        const char* mask[] = {"255", "255", "255", "0"};
+        for (int k = 0; k < 4; ++k) {
+            typeAndLeave(d.IP[k], QString::fromLatin1(address[k]));
+            typeAndLeave(d.SM[k], QString::fromLatin1(mask[k]));
+        }
+        click(d.radioStatic);
+    });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::WarningYesNo);
+
+    stateWhen("10.77.0.60", [](const QJsonObject& s) { return !s.isEmpty(); });
+    const QJsonObject moved = e2e::stateOf("10.77.0.60");
+    EXPECT_EQ(moved["StaticIP"], "10.77.0.60");
+    EXPECT_EQ(moved["SM"], "255.255.255.0");
+    EXPECT_EQ(moved["DHCP"], 0);
+    EXPECT_EQ(moved["mac"], e2e::controllerAt(elsewhere)["mac"]);
+    // The flow does not search; the next search finds the controller at its new address.
+    EXPECT_TRUE(column(2).contains(elsewhere));
+    control<QPushButton>(&form(), "Net_Search")->click();
+    ASSERT_TRUE(waitFor([&] { return column(2).contains("10.77.0.60"); }));
+    EXPECT_FALSE(column(2).contains(elsewhere));
+}
+
+}  // namespace
+}  // namespace glintra::test
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
