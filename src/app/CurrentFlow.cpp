@@ -281,9 +281,7 @@ void fillMiscTab(TGlintraConfig& d, const TGlintraCtrl& r) {
         d.lblTempF->setText(QString::fromStdString(rules::fahrenheitText(r.FanTemp)));
     }
 
-    QStringList mac;
-    for (uint8_t byte : r.MAC) mac << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    d.lblMAC->setText(d.lblMAC->text() + mac.join(QLatin1Char('-')));
+    d.lblMAC->setText(d.lblMAC->text() + QString::fromStdString(macText(r.MAC)));
     d.lblFirmware->setText(textOf(r.Firmware.substr(0, kFirmwareShown)));
 
     d.gboxVoltage->setVisible(r.NumBanks > 0);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QRect>
 #include <QString>
+#include <QTabWidget>
 #include <string>
 
 namespace glintra::controls {
@@ -53,6 +54,23 @@ inline QCheckBox* check(QWidget* parent, const QString& name, const QString& tex
 inline QGroupBox* group(QWidget* parent, const QString& name, const QString& title,
                         const QRect& at) {
     return place(new QGroupBox(title, parent), name, at);
+}
+
+// The advanced dialogs' tab control: outputs 1 to 16 on the first tab, 17 to 32 on the second.
+struct OutputTabs {
+    QTabWidget* tabs;
+    QWidget* first;
+    QWidget* second;
+};
+inline OutputTabs outputTabs(QWidget* parent, const QRect& at) {
+    auto* tabs = place(new QTabWidget(parent), QStringLiteral("TabControl1"), at);
+    auto* first = new QWidget;
+    first->setObjectName(QStringLiteral("TabItem1"));
+    tabs->addTab(first, QStringLiteral("Outputs 1-16"));
+    auto* second = new QWidget;
+    second->setObjectName(QStringLiteral("TabItem2"));
+    tabs->addTab(second, QStringLiteral("Outputs 17-32"));
+    return {tabs, first, second};
 }
 
 // Whether a control is set to be shown, whatever its window and tab: the flag that the rules

@@ -83,14 +83,10 @@ TGlintraAdv::TGlintraAdv(EditorContext& context, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    TabControl1 =
-        place(new QTabWidget(this), QStringLiteral("TabControl1"), QRect(0, 0, kClientWidth, 578));
-    TabItem1 = new QWidget;
-    TabItem1->setObjectName(QStringLiteral("TabItem1"));
-    TabControl1->addTab(TabItem1, QStringLiteral("Outputs 1-16"));
-    TabItem2 = new QWidget;
-    TabItem2->setObjectName(QStringLiteral("TabItem2"));
-    TabControl1->addTab(TabItem2, QStringLiteral("Outputs 17-32"));
+    const auto outputs = outputTabs(this, QRect(0, 0, kClientWidth, 578));
+    TabControl1 = outputs.tabs;
+    TabItem1 = outputs.first;
+    TabItem2 = outputs.second;
     buildRows(TabItem1, 0);
     buildRows(TabItem2, kRowsPerTab);
 

@@ -1,6 +1,7 @@
 #include "model/ControllerRules.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace glintra {
 
@@ -46,6 +47,13 @@ std::string temperatureText(uint16_t raw, char decimalSeparator) {
 std::string addressText(const Ipv4& ip) {
     return std::to_string(ip[0]) + '.' + std::to_string(ip[1]) + '.' + std::to_string(ip[2]) +
            '.' + std::to_string(ip[3]);
+}
+
+std::string macText(const MacAddress& mac) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%.2x-%.2x-%.2x-%.2x-%.2x-%.2x", mac[0], mac[1], mac[2],
+                  mac[3], mac[4], mac[5]);
+    return text;
 }
 
 Text textFromUtf8(const std::string& utf8) {

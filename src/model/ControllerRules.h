@@ -29,6 +29,9 @@ std::string temperatureText(uint16_t raw, char decimalSeparator = '.');
 // "192.168.0.50": four decimal numbers without leading zeros.
 std::string addressText(const Ipv4& ip);
 
+// "0a-1b-2c-3d-4e-5f": two lower-case hexadecimal digits per byte.
+std::string macText(const MacAddress& mac);
+
 // UTF-8 text whose characters all lie below U+0100 (addresses, temperatures) as code units.
 Text textFromUtf8(const std::string& utf8);
 

@@ -1,7 +1,6 @@
 #include "protocol/Announcements.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "model/ControllerRules.h"
 #include "protocol/ByteReader.h"
@@ -74,13 +73,6 @@ std::optional<DiagnosticMessage> decodeDiagnosticMessage(std::span<const uint8_t
     m.message = textFromBytes(in.view(textLength));
     if (!in.ok()) return std::nullopt;
     return m;
-}
-
-std::string macText(const MacAddress& mac) {
-    char text[18];
-    std::snprintf(text, sizeof text, "%.2x-%.2x-%.2x-%.2x-%.2x-%.2x", mac[0], mac[1], mac[2],
-                  mac[3], mac[4], mac[5]);
-    return text;
 }
 
 }  // namespace glintra

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "model/ControllerRules.h"  // macText, used with the sender of a message
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
@@ -49,7 +50,5 @@ inline constexpr std::size_t kDiagnosticTextMax = 368;
 // echoed 19-byte identify message is dropped this way too).
 std::optional<DiagnosticMessage> decodeDiagnosticMessage(std::span<const uint8_t> datagram);
 
-// "0a-1b-2c-3d-4e-5f"
-std::string macText(const MacAddress& mac);
 
 }  // namespace glintra
