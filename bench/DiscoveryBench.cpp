@@ -124,7 +124,8 @@ Burst utilitySearch(TForm1& window, int expected) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int expected = qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ', Qt::SkipEmptyParts).size();
+    const int expected =
+        qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ', Qt::SkipEmptyParts).size();
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QHostAddress client(qEnvironmentVariable("GLINTRA_CLIENT_ADDR"));
 
@@ -163,8 +164,9 @@ int main(int argc, char* argv[]) {
     std::vector<double> clickMs, plainMs, gridSortMs;
     for (int round = 0; round < rounds; ++round) {
         for (int column : {0, 2, 3, 4, 1}) {
-            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                            header->height() / 2);
+            const QPoint at(
+                header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                header->height() / 2);
             QElapsedTimer clock;
             clock.start();
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -182,26 +184,36 @@ int main(int argc, char* argv[]) {
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             clock.restart();
-            std::stable_sort(texts.begin(), texts.end(),
-                             [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+            std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+                return collator.compare(a, b) < 0;
+            });
             plainMs.push_back(clock.nsecsElapsed() / 1e6);
         }
     }
 
     const double bareMedian = median(bare), utilityMedian = median(utility);
-    std::printf("discovery of %d controllers, %d rounds (median, first reply to last):\n", expected, rounds);
-    std::printf("  bare UDP receiver  %8.2f ms   replies lost in all rounds: %d\n", bareMedian, bareLost);
-    std::printf("  utility's list     %8.2f ms   replies lost in all rounds: %d\n", utilityMedian, utilityLost);
-    std::printf("  ratio utility / bare receiver: %.2f\n", bareMedian > 0 ? utilityMedian / bareMedian : 0.0);
+    std::printf("discovery of %d controllers, %d rounds (median, first reply to last):\n", expected,
+                rounds);
+    std::printf("  bare UDP receiver  %8.2f ms   replies lost in all rounds: %d\n", bareMedian,
+                bareLost);
+    std::printf("  utility's list     %8.2f ms   replies lost in all rounds: %d\n", utilityMedian,
+                utilityLost);
+    std::printf("  ratio utility / bare receiver: %.2f\n",
+                bareMedian > 0 ? utilityMedian / bareMedian : 0.0);
     const double clickMedian = median(clickMs), plainMedian = median(plainMs);
-    std::printf("header click re-sorting %d rows: %.2f ms median; plain sort of the column's texts %.2f ms; ratio %.2f\n",
-                grid->model()->rowCount(), clickMedian, plainMedian,
-                plainMedian > 0 ? clickMedian / plainMedian : 0.0);
-    std::printf("  of which the list's re-sort alone: %.2f ms median; ratio to the plain sort %.2f\n",
-                median(gridSortMs), plainMedian > 0 ? median(gridSortMs) / plainMedian : 0.0);
-    std::printf("memory: resident %ld kB before the window, %ld kB with the empty window, %ld kB holding %d controllers (peak %ld kB); the list costs %ld kB, %.2f times the empty window\n",
-                rssBefore, rssEmptyWindow, rssWithList, grid->model()->rowCount(), peak,
-                rssWithList - rssEmptyWindow,
-                rssEmptyWindow > 0 ? double(rssWithList) / rssEmptyWindow : 0.0);
+    std::printf(
+        "header click re-sorting %d rows: %.2f ms median; plain sort of the column's texts %.2f "
+        "ms; ratio %.2f\n",
+        grid->model()->rowCount(), clickMedian, plainMedian,
+        plainMedian > 0 ? clickMedian / plainMedian : 0.0);
+    std::printf(
+        "  of which the list's re-sort alone: %.2f ms median; ratio to the plain sort %.2f\n",
+        median(gridSortMs), plainMedian > 0 ? median(gridSortMs) / plainMedian : 0.0);
+    std::printf(
+        "memory: resident %ld kB before the window, %ld kB with the empty window, %ld kB holding "
+        "%d controllers (peak %ld kB); the list costs %ld kB, %.2f times the empty window\n",
+        rssBefore, rssEmptyWindow, rssWithList, grid->model()->rowCount(), peak,
+        rssWithList - rssEmptyWindow,
+        rssEmptyWindow > 0 ? double(rssWithList) / rssEmptyWindow : 0.0);
     return utilityLost == 0 ? 0 : 1;
 }

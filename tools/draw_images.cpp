@@ -84,8 +84,10 @@ int main(int argc, char* argv[]) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
     for (uint8_t brand = 0; brand <= 6; ++brand) drawLogo(glintra::brandInfo(brand), folder);
-    drawSeverity(QStringLiteral("Error"), QColor(200, 40, 40), QStringLiteral("\u2715"), false, folder);
-    drawSeverity(QStringLiteral("Warning"), QColor(245, 190, 40), QStringLiteral("!"), true, folder);
+    drawSeverity(QStringLiteral("Error"), QColor(200, 40, 40), QStringLiteral("\u2715"), false,
+                 folder);
+    drawSeverity(QStringLiteral("Warning"), QColor(245, 190, 40), QStringLiteral("!"), true,
+                 folder);
     drawSeverity(QStringLiteral("Info"), QColor(40, 110, 200), QStringLiteral("i"), false, folder);
     return 0;
 }

@@ -18,7 +18,7 @@ QCollator caseInsensitiveCollator() {
 char localeDecimalSeparator() {
     const QString point = QLocale().decimalPoint();
     return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
-                                                          : '.';
+                                                         : '.';
 }
 
 }  // namespace

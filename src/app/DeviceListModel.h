@@ -12,7 +12,7 @@ namespace glintra {
 // rewrite of every row.
 class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit DeviceListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,7 +28,7 @@ public:
     DeviceTable& table() { return table_; }
     const DeviceTable& table() const { return table_; }
 
-private:
+  private:
     QCollator collator_;
     DeviceTable table_;
 };

@@ -64,6 +64,8 @@ MessageAnswer MessageBoxes::show(QWidget* parent, MessageKind kind, const QStrin
     return showReal(parent, kind, text);
 }
 
-void MessageBoxes::setHandler(Handler handler) { installedHandler() = std::move(handler); }
+void MessageBoxes::setHandler(Handler handler) {
+    installedHandler() = std::move(handler);
+}
 
 }  // namespace glintra

@@ -21,7 +21,7 @@ enum class MessageAnswer { Ok, Yes, No, Abort, Ignore };
 // Every message box goes through here. The program shows a modal QMessageBox; a test installs
 // a handler that records the text and answers as the test's user would.
 class MessageBoxes {
-public:
+  public:
     using Handler = std::function<MessageAnswer(MessageKind, const QString& text)>;
 
     static MessageAnswer show(QWidget* parent, MessageKind kind, const QString& text);

@@ -8,13 +8,13 @@ namespace glintra {
 
 // Named pictures loaded from the program's embedded images.
 class PictureCollection {
-public:
+  public:
     void add(const QString& name, const QString& resourcePath) {
         pictures_.insert(name, QPixmap(resourcePath));
     }
     QPixmap picture(const QString& name) const { return pictures_.value(name); }
 
-private:
+  private:
     QMap<QString, QPixmap> pictures_;
 };
 

@@ -24,8 +24,8 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraConfig.h"
 #include "model/Brand.h"
-#include "model/ControllerRules.h"
 #include "model/ColourOrders.h"
+#include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
 #include "protocol/Announcements.h"
@@ -34,7 +34,9 @@
 #include "protocol/PollReply.h"
 
 // The pictures live in a static library: make sure the linker keeps them.
-static void loadEmbeddedImages() { Q_INIT_RESOURCE(images); }
+static void loadEmbeddedImages() {
+    Q_INIT_RESOURCE(images);
+}
 
 namespace glintra {
 
@@ -45,7 +47,9 @@ const QString kBroadcast = QStringLiteral("255.255.255.255");
 const int kGridColumnWidths[DeviceTable::kColumns] = {150, 160, 150, 150, 125};
 const char* const kSeverityNames[] = {"Error", "Warning", "Info"};
 
-QString fromText(const Text& text) { return QString::fromStdU16String(trimmedText(text)); }
+QString fromText(const Text& text) {
+    return QString::fromStdU16String(trimmedText(text));
+}
 
 QString deviceListLabel(std::size_t count) {
     return QStringLiteral("Found %1 Device(s)").arg(count);
@@ -53,10 +57,10 @@ QString deviceListLabel(std::size_t count) {
 
 // Shows the severity picture in the middle of its cell.
 class CentredPictureDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->decorationAlignment = Qt::AlignCenter;
@@ -80,7 +84,8 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     loadEmbeddedImages();
     severityPictures_.add(QStringLiteral("Error"), QStringLiteral(":/images/SeverityError.png"));
-    severityPictures_.add(QStringLiteral("Warning"), QStringLiteral(":/images/SeverityWarning.png"));
+    severityPictures_.add(QStringLiteral("Warning"),
+                          QStringLiteral(":/images/SeverityWarning.png"));
     severityPictures_.add(QStringLiteral("Info"), QStringLiteral(":/images/SeverityInfo.png"));
 
     IdUDPServer1 = new UdpEndpoint([this](const QByteArray& d) { IdUDPServer1UDPRead(d); }, this);
@@ -201,7 +206,8 @@ void TForm1::FormShow() {
     // The tabs take clicks; the logo sits beside their headers, behind them.
     LogoImage->lower();
 
-    QString caption = QString::fromLatin1(brand.title) + QString::fromStdString(programVersionText());
+    QString caption =
+        QString::fromLatin1(brand.title) + QString::fromStdString(programVersionText());
     if (settings_.devBuild) caption += QStringLiteral(" - DEV");
     setWindowTitle(caption);
     if (GlintraConfig) GlintraConfig->setWindowTitle(QString::fromLatin1(brand.dialogCaption));
@@ -298,9 +304,8 @@ void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
     const QLocale locale = QLocale();
     const QString severity =
         QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message->severity))]);
-    const QString time =
-        longTimeWithoutZone(locale) + QLatin1Char('\n') +
-        locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
+                         locale.toString(QDate::currentDate(), QLocale::ShortFormat);
     const QStringList device = {fromText(message->modelName), fromText(message->nickname),
                                 QString::fromStdString(addressText(message->sender)),
                                 QString::fromStdString(macText(message->mac)),
@@ -375,9 +380,13 @@ void TForm1::RebindIP() {
     }
 }
 
-void TForm1::comboNetAdapterChange() { RebindIP(); }
+void TForm1::comboNetAdapterChange() {
+    RebindIP();
+}
 
-void TForm1::btnRefreshClick() { UpdateNetInterfaces(); }
+void TForm1::btnRefreshClick() {
+    UpdateNetInterfaces();
+}
 
 // ---- Search and the device list
 
@@ -397,13 +406,21 @@ void TForm1::SearchDevices(bool SupressError) {
     SendNetworkPacket(kBroadcast, encodePollRequest(), SupressError);
 }
 
-void TForm1::Net_SearchClick() { SearchDevices(false); }
+void TForm1::Net_SearchClick() {
+    SearchDevices(false);
+}
 
-void TForm1::AutoPollTimerTimer() { SearchDevices(true); }
+void TForm1::AutoPollTimerTimer() {
+    SearchDevices(true);
+}
 
-void TForm1::GridSort() { deviceList_->sortBy(deviceList_->table().sortColumn()); }
+void TForm1::GridSort() {
+    deviceList_->sortBy(deviceList_->table().sortColumn());
+}
 
-void TForm1::Network_GridHeaderClick(int column) { deviceList_->sortBy(column); }
+void TForm1::Network_GridHeaderClick(int column) {
+    deviceList_->sortBy(column);
+}
 
 void TForm1::Network_GridCellDblClick() {
     SetSelectedController();
@@ -427,7 +444,8 @@ void TForm1::SetSelectedController() {
     selectedController_ = deviceList_->table().recordOfRow(row);
     selectionGeneration_ = listGeneration_;
     selectedMac_ = PControllers()[selectedController_].MAC;
-    selectedControllerModel_ = deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
+    selectedControllerModel_ =
+        deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
 }
 
 int32_t TForm1::SelectedController() const {
@@ -453,9 +471,13 @@ const std::vector<int32_t>& TForm1::StringGridIndex() const {
     return deviceList_->table().rowToRecord();
 }
 
-int TForm1::SortColumn() const { return deviceList_->table().sortColumn(); }
+int TForm1::SortColumn() const {
+    return deviceList_->table().sortColumn();
+}
 
-TGlintraCtrl* TForm1::controller(int32_t index) { return deviceList_->table().controller(index); }
+TGlintraCtrl* TForm1::controller(int32_t index) {
+    return deviceList_->table().controller(index);
+}
 
 void TForm1::checkBoxAutoPollChange() {
     AutoPollTimer->setInterval(numAutoPollTime->value());
@@ -466,6 +488,8 @@ void TForm1::checkBoxAutoPollChange() {
     }
 }
 
-void TForm1::numAutoPollTimeChange() { AutoPollTimer->setInterval(numAutoPollTime->value()); }
+void TForm1::numAutoPollTimeChange() {
+    AutoPollTimer->setInterval(numAutoPollTime->value());
+}
 
 }  // namespace glintra

@@ -41,7 +41,7 @@ struct MainWindowSettings {
 // controller records and the UDP endpoint.
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -106,14 +106,14 @@ public:
 
     const PictureCollection& bitmapContainerSeverity() const { return severityPictures_; }
 
-signals:
+  signals:
     // A test announce changed the test fields of the record at `index`.
     void testFieldsChanged(int32_t index);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void FormShow();
     void diagnosticTabInit();

@@ -40,16 +40,17 @@ void UdpEndpoint::enlargeReceiveBuffer() {
     int bytes = kReceiveBufferBytes;
     if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
 #endif
-    socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
+    socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                            QVariant(kReceiveBufferBytes));
 }
 
 bool UdpEndpoint::send(const QString& ip, const std::vector<uint8_t>& datagram) {
     if (!isBound()) return false;
     const QHostAddress destination(ip);
     if (destination.isNull()) return false;
-    const auto written = socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
-                                               static_cast<qint64>(datagram.size()), destination,
-                                               kPort);
+    const auto written =
+        socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                              static_cast<qint64>(datagram.size()), destination, kPort);
     return written == static_cast<qint64>(datagram.size());
 }
 

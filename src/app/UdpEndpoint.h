@@ -15,7 +15,7 @@ namespace glintra {
 // while a modal dialog runs.
 class UdpEndpoint : public QObject {
     Q_OBJECT
-public:
+  public:
     using Receiver = std::function<void(const QByteArray& datagram)>;
 
     explicit UdpEndpoint(Receiver receiver, QObject* parent = nullptr);
@@ -31,7 +31,7 @@ public:
     bool isBound() const { return socket_.state() == QAbstractSocket::BoundState; }
     QHostAddress boundAddress() const { return socket_.localAddress(); }
 
-private:
+  private:
     void readPending();
     void enlargeReceiveBuffer();
 

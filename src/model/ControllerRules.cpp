@@ -45,8 +45,8 @@ std::string temperatureText(uint16_t raw, char decimalSeparator) {
 }
 
 std::string addressText(const Ipv4& ip) {
-    return std::to_string(ip[0]) + '.' + std::to_string(ip[1]) + '.' + std::to_string(ip[2]) +
-           '.' + std::to_string(ip[3]);
+    return std::to_string(ip[0]) + '.' + std::to_string(ip[1]) + '.' + std::to_string(ip[2]) + '.' +
+           std::to_string(ip[3]);
 }
 
 std::string macText(const MacAddress& mac) {

@@ -11,11 +11,15 @@ namespace glintra {
 inline constexpr uint8_t kLastLegacyVersion = 4;
 inline constexpr uint8_t kHighestKnownVersion = 8;
 
-inline bool isLegacy(const TGlintraCtrl& c) { return c.QuorvaneProtVer <= kLastLegacyVersion; }
+inline bool isLegacy(const TGlintraCtrl& c) {
+    return c.QuorvaneProtVer <= kLastLegacyVersion;
+}
 
 // A controller runs its bootloader when its firmware text starts with exactly "Bootloader".
 bool isInBootloader(const Text& firmware);
-inline bool isInBootloader(const TGlintraCtrl& c) { return isInBootloader(c.Firmware); }
+inline bool isInBootloader(const TGlintraCtrl& c) {
+    return isInBootloader(c.Firmware);
+}
 
 inline constexpr uint16_t kNoTemperature = 0xFFFF;
 

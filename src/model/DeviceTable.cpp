@@ -17,13 +17,14 @@ void DeviceTable::clear() {
     byAddress_.clear();
 }
 
-uint32_t DeviceTable::key(const Ipv4& address) { return toUint32(address); }
+uint32_t DeviceTable::key(const Ipv4& address) {
+    return toUint32(address);
+}
 
 DeviceTable::Cells DeviceTable::cellsFor(const TGlintraCtrl& record, char decimalSeparator) {
     Cells cells;
     cells[ModelColumn] = isLegacy(record) ? record.Model : record.ModelName;
-    cells[NicknameColumn] =
-        trimmedText(Text(record.Nickname.begin(), record.Nickname.end()));
+    cells[NicknameColumn] = trimmedText(Text(record.Nickname.begin(), record.Nickname.end()));
     cells[IpColumn] = textFromUtf8(addressText(record.CurrentIP));
     cells[FirmwareColumn] = trimmedText(record.Firmware);
     if (!isInBootloader(record)) {

@@ -16,7 +16,7 @@ namespace glintra {
 // record whose index is entry r of `StringGridIndex`; sorting permutes only that map, so a
 // record's index never changes while the list exists.
 class DeviceTable {
-public:
+  public:
     enum Column { ModelColumn = 0, NicknameColumn, IpColumn, FirmwareColumn, TemperatureColumn };
     static constexpr int kColumns = 5;
     using Cells = std::array<Text, kColumns>;
@@ -58,7 +58,7 @@ public:
     // The texts a controller's row shows: model, nickname, address, firmware, temperature.
     static Cells cellsFor(const TGlintraCtrl& record, char decimalSeparator);
 
-private:
+  private:
     static uint32_t key(const Ipv4& address);
     // True when record a's row belongs before record b's under the current sort column.
     bool before(int32_t a, int32_t b) const;

@@ -16,7 +16,9 @@ constexpr std::size_t kFirmwareVersionChars = 20;
 // Numbers longer than this cannot be real versions; saturating keeps the arithmetic defined.
 constexpr long long kLargestVersionNumber = 1'000'000'000;
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Reads a run of decimal digits from `pos`; nothing when no digit stands there.
 std::optional<long long> readNumber(const std::u16string_view chars, std::size_t& pos) {
@@ -52,7 +54,8 @@ bool PixFirmwareCheck(const Text& firmware, int major, int imp, int minor) {
     const auto m = readNumber(chars, pos);
     if (!m) return false;
 
-    return std::tie(*a, *b, *m) >= std::make_tuple<long long, long long, long long>(major, imp, minor);
+    return std::tie(*a, *b, *m) >=
+           std::make_tuple<long long, long long, long long>(major, imp, minor);
 }
 
 bool programIsNewEnough(const VersionTriple& required, const VersionTriple& program) {
@@ -63,7 +66,9 @@ bool programIsNewEnough(const VersionTriple& required) {
     return programIsNewEnough(required, programVersion());
 }
 
-VersionTriple programVersion() { return {VersionMajor, VersionMinor, VersionBuild}; }
+VersionTriple programVersion() {
+    return {VersionMajor, VersionMinor, VersionBuild};
+}
 
 std::string programVersionText() {
     return std::to_string(VersionMajor) + '.' + std::to_string(VersionMinor) + '.' +

@@ -16,9 +16,9 @@ struct TestAnnounce {
     Ipv4 sender{};
     uint8_t testMode = 0;
     std::array<uint8_t, 3> rgb{};
-    std::optional<uint8_t> white;           // version 6 and above
-    std::optional<uint8_t> outputNum;       // version 8 and above
-    std::optional<uint16_t> singlePixelNum; // version 8 and above
+    std::optional<uint8_t> white;            // version 6 and above
+    std::optional<uint8_t> outputNum;        // version 8 and above
+    std::optional<uint16_t> singlePixelNum;  // version 8 and above
 };
 
 // Nothing when the datagram ends before the last field its version carries.
@@ -35,7 +35,7 @@ struct DiagnosticMessage {
     Text nickname;   // 40 characters
     Text firmware;   // 20 characters
     uint8_t severity = 0;
-    Text message;    // at most 368 characters
+    Text message;  // at most 368 characters
 };
 
 enum class Severity { Error, Warning, Info };
@@ -49,6 +49,5 @@ inline constexpr std::size_t kDiagnosticTextMax = 368;
 // Nothing when the datagram ends before the message text it announces has arrived (an
 // echoed 19-byte identify message is dropped this way too).
 std::optional<DiagnosticMessage> decodeDiagnosticMessage(std::span<const uint8_t> datagram);
-
 
 }  // namespace glintra

@@ -10,9 +10,10 @@ namespace glintra {
 // yields zero and leaves the reader failed for good, so a decoder reads its whole layout and
 // checks ok() once: counts read after a failure are zero and bound no loop.
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> data, std::size_t position = 0)
-        : data_(data), pos_(position <= data.size() ? position : data.size()),
+        : data_(data),
+          pos_(position <= data.size() ? position : data.size()),
           ok_(position <= data.size()) {}
 
     uint8_t u8() {
@@ -46,7 +47,7 @@ public:
     std::size_t position() const { return pos_; }
     std::size_t remaining() const { return data_.size() - pos_; }
 
-private:
+  private:
     bool take(std::size_t count) {
         if (!ok_ || count > data_.size() - pos_) {
             ok_ = false;

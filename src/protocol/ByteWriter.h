@@ -9,7 +9,7 @@ namespace glintra {
 
 // Appends big-endian fields to a datagram under construction.
 class ByteWriter {
-public:
+  public:
     void u8(uint8_t value) { bytes_.push_back(value); }
 
     void u16(uint16_t value) {
@@ -26,7 +26,7 @@ public:
     std::size_t size() const { return bytes_.size(); }
     std::vector<uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 

@@ -17,6 +17,8 @@ inline Text textFromBytes(std::span<const uint8_t> bytes) {
     return text;
 }
 
-inline uint8_t lowByte(char16_t unit) { return static_cast<uint8_t>(unit & 0xFF); }
+inline uint8_t lowByte(char16_t unit) {
+    return static_cast<uint8_t>(unit & 0xFF);
+}
 
 }  // namespace glintra

@@ -16,9 +16,12 @@
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
     return os << text.toStdString();
 }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
-    *os << '[' << texts.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString() << ']';
+    *os << '[' << texts.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString()
+        << ']';
 }
 
 namespace glintra::test {
@@ -34,7 +37,7 @@ T* control(QWidget* window, const char* name) {
 // Stands in for the user at every message box: records what was shown, answers from a queue
 // (OK when the queue is empty).
 class ScriptedMessageBoxes {
-public:
+  public:
     struct Shown {
         MessageKind kind;
         QString text;
@@ -57,7 +60,7 @@ public:
 
 // A controller's side of the wire on the loopback interface of the test's private network.
 class PeerSocket {
-public:
+  public:
     explicit PeerSocket(const char* address = "127.0.0.2") {
         EXPECT_TRUE(socket_.bind(QHostAddress(QString::fromLatin1(address)), 0));
     }
@@ -67,7 +70,7 @@ public:
                               QHostAddress(QString::fromLatin1(address)), kPort);
     }
 
-private:
+  private:
     QUdpSocket socket_;
 };
 

@@ -50,7 +50,7 @@ sim::SimController controllerAt(Ipv4 ip, const char16_t* nickname, const char16_
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<TForm1> open(MainWindowSettings settings) {
         auto window = std::make_unique<TForm1>(std::move(settings));
         window->show();
@@ -107,7 +107,8 @@ TEST_F(MainWindowTest, BrandDressesTheWindow) {
         EXPECT_EQ(window->windowTitle(),
                   QString::fromLatin1(c.title) + version + (c.devBuild ? " - DEV" : ""));
         EXPECT_EQ(control<QPushButton>(window.get(), "btnHelp")->isVisibleTo(window.get()), c.help);
-        EXPECT_EQ(control<QPushButton>(window.get(), "btnAbout")->isVisibleTo(window.get()), c.about);
+        EXPECT_EQ(control<QPushButton>(window.get(), "btnAbout")->isVisibleTo(window.get()),
+                  c.about);
         auto* logo = control<QLabel>(window.get(), "LogoImage");
         EXPECT_EQ(logo->geometry(), QRect(737 - c.logoWidth - 10, 0, c.logoWidth, c.logoHeight));
         EXPECT_FALSE(logo->pixmap().isNull());
@@ -208,9 +209,8 @@ TEST_F(MainWindowTest, RepliesAreListedSortedAndRowsKeepTheirRecords) {
     // Sorted by nickname from the start, case-insensitively.
     EXPECT_EQ(window->SortColumn(), 1);
     EXPECT_EQ(columnTexts(*window, 1), (QStringList{"Arch", "Stage", "truss"}));
-    EXPECT_EQ(columnTexts(*window, 4),
-              (QStringList{"N/A", QString::fromUtf8("23.5°C / 74.3°F"),
-                           QString::fromUtf8("100.0°C / 212.0°F")}));
+    EXPECT_EQ(columnTexts(*window, 4), (QStringList{"N/A", QString::fromUtf8("23.5°C / 74.3°F"),
+                                                    QString::fromUtf8("100.0°C / 212.0°F")}));
 
     clickHeader(*window, 2);
     EXPECT_EQ(window->SortColumn(), 2);

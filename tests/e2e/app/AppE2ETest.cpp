@@ -39,7 +39,7 @@ int rowCount(TForm1& window) {
 }
 
 class AppOnFleet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         windows = std::make_unique<ProgramWindows>();
         windows->Form1.show();
@@ -69,7 +69,8 @@ TEST_F(AppOnFleet, SearchListsTheWholeFleet) {
     // Sorted by nickname, case-insensitively.
     const QStringList expected[] = {
         {"Glintra 16", "Archive", "10.77.0.14", "V2.0.7", "N/A"},
-        {"Glintra 4 MkII", "Bar sign", "10.77.0.13", "V2.4.0", QString::fromUtf8("30.1°C / 86.2°F")},
+        {"Glintra 4 MkII", "Bar sign", "10.77.0.13", "V2.4.0",
+         QString::fromUtf8("30.1°C / 86.2°F")},
         {"Glintra 16 Long Range", "Long run", "10.77.0.21", "V1.4.11",
          QString::fromUtf8("23.5°C / 74.3°F")},
         {"Glintra 4 Pro", "Porch", "10.77.0.22", "V1.2.8", QString::fromUtf8("18.8°C / 65.8°F")},

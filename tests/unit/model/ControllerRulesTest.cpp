@@ -16,7 +16,7 @@ TEST(ControllerRules, TemperatureText) {
         {235, "23.5\u00B0C / 74.3\u00B0F"},
         {0xFFFE, "-0.1\u00B0C / 31.8\u00B0F"},
         {0, "0.0\u00B0C / 32.0\u00B0F"},
-        {40950, "4095.0\u00B0C / 7403.0\u00B0F"},  // the highest positive word
+        {40950, "4095.0\u00B0C / 7403.0\u00B0F"},    // the highest positive word
         {40951, "-2458.4\u00B0C / -4393.1\u00B0F"},  // the first negative one
         {0xFFF5, "-1.0\u00B0C / 30.2\u00B0F"},
     };
@@ -34,12 +34,8 @@ TEST(ControllerRules, BootloaderState) {
         const char16_t* firmware;
         bool inBootloader;
     } cases[] = {
-        {u"Bootloader", true},
-        {u"Bootloader V1.0", true},
-        {u"bootloader V1.0", false},
-        {u"Bootload", false},
-        {u"V1.4.11", false},
-        {u"", false},
+        {u"Bootloader", true},   {u"Bootloader V1.0", true}, {u"bootloader V1.0", false},
+        {u"Bootload", false},    {u"V1.4.11", false},        {u"", false},
         {u" Bootloader", false},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,8 @@ TGlintraCtrl controller(Ipv4 ip, const char16_t* nickname, uint16_t temperature 
     c.ModelName = u"Glintra 16 MkII";
     c.Firmware = u"V2.1.0";
     c.Temperature = temperature;
-    for (std::size_t i = 0; nickname[i] != 0 && i < c.Nickname.size(); ++i) c.Nickname[i] = nickname[i];
+    for (std::size_t i = 0; nickname[i] != 0 && i < c.Nickname.size(); ++i)
+        c.Nickname[i] = nickname[i];
     return c;
 }
 

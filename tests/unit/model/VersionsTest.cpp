@@ -21,11 +21,11 @@ TEST(Versions, PixFirmwareCheck) {
         {u"V1.4.11", 1, 5, 0, false},
         {u"V1.4.11", 1, 3, 20, true},
         {u"V2.0.0", 1, 4, 11, true},
-        {u"V1.10.2", 1, 9, 5, true},   // numbers, not text
+        {u"V1.10.2", 1, 9, 5, true},  // numbers, not text
         {u"V1.4.10", 1, 4, 9, true},
         {u"V1.2.8", 1, 2, 9, false},
-        {u"Vx V1.4.11", 1, 4, 11, true},  // read from the last "V"
-        {u"V1.4.11 beta", 1, 4, 11, true}, // a suffix ends the last number
+        {u"Vx V1.4.11", 1, 4, 11, true},    // read from the last "V"
+        {u"V1.4.11 beta", 1, 4, 11, true},  // a suffix ends the last number
         // Texts without a readable version are never at least anything.
         {u"", 0, 0, 0, false},
         {u"1.4.11", 0, 0, 0, false},
@@ -41,7 +41,8 @@ TEST(Versions, PixFirmwareCheck) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PixFirmwareCheck(Text(c.firmware), c.major, c.imp, c.minor), c.atLeast)
-            << "firmware \"" << std::string(c.firmware, c.firmware + std::char_traits<char16_t>::length(c.firmware))
+            << "firmware \""
+            << std::string(c.firmware, c.firmware + std::char_traits<char16_t>::length(c.firmware))
             << "\" against " << c.major << '.' << c.imp << '.' << c.minor;
     }
 }
