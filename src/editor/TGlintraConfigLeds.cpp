@@ -12,9 +12,9 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
+#include "editor/rules/LegacyOptions.h"
 #include "editor/rules/PixelLimits.h"
 #include "model/ControllerRules.h"
-#include "model/Versions.h"
 
 namespace glintra {
 
@@ -36,8 +36,20 @@ constexpr uint8_t kAdjustableClock = 4;
 constexpr uint8_t kExpandable = 1;
 constexpr uint8_t kCondensable = 2;
 
-constexpr int kGammaTopInLedGroup = 184;
-constexpr int kLedGroupHeight = 179;
+// The LED group's rows are this far apart; a row left out moves the rows below it up.
+constexpr int kLedRowPitch = 30;
+constexpr int kOutputModeRowTop = 82;
+constexpr int kLedTypeRowTop = 112;
+constexpr int kColourOrderRowTop = 144;
+// The LED group's height and the gamma group's top below it: with every row, without the
+// clock-speed row, and without the output-mode row as well.
+struct LedGroupLayout {
+    int height;
+    int gammaTop;
+};
+constexpr LedGroupLayout kAllLedRows{179, 184};
+constexpr LedGroupLayout kWithoutClockRow{147, 152};
+constexpr LedGroupLayout kWithoutClockOrModeRows{120, 120};
 constexpr int kRowsPerAdvancedTab = 16;
 
 // Legacy chips, by their index in the fixed legacy chip list.
@@ -85,8 +97,7 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
     showAll({radioRGB, radioRGBW, lblOutputs, radioStandard, radioCondensed, lblClockSpeed,
              trackClockSpeed},
             true);
-    gboxGamma->move(gboxGamma->x(), gboxLEDs->y() + kGammaTopInLedGroup);
-    gboxLEDs->resize(gboxLEDs->width(), kLedGroupHeight);
+    placeLedRows(true, true);
 
     // The outputs 17 to 32 of the advanced dialogs are reachable in the alternative output
     // mode, and whenever more than 16 outputs are in use.
@@ -195,6 +206,25 @@ void TGlintraConfig::trackClockSpeedChange() {
     ClockSpeedUpdate();
 }
 
+void TGlintraConfig::placeLedRows(bool clockSpeedRow, bool outputModeRow) {
+    const auto moveRow = [](std::initializer_list<QWidget*> row, int top) {
+        for (QWidget* w : row) w->move(w->x(), top);
+    };
+    const int clockShift = clockSpeedRow ? 0 : kLedRowPitch;
+    const int modeShift = clockShift + (outputModeRow ? 0 : kLedRowPitch);
+    moveRow({lblOutputs, radioStandard, radioCondensed}, kOutputModeRowTop - clockShift);
+    moveRow({lblLedType, radioRGB, radioRGBW}, kLedTypeRowTop - modeShift);
+    moveRow({lblRGB, comboRGB, checkAdvRGB}, kColourOrderRowTop - modeShift);
+    // The button is a unit taller than the row and sits a unit higher.
+    btnAdvancedRGB->move(btnAdvancedRGB->x(), kColourOrderRowTop - modeShift - 1);
+
+    const LedGroupLayout layout = !outputModeRow  ? kWithoutClockOrModeRows
+                                  : clockSpeedRow ? kAllLedRows
+                                                  : kWithoutClockRow;
+    gboxLEDs->resize(gboxLEDs->width(), layout.height);
+    gboxGamma->move(gboxGamma->x(), gboxLEDs->y() + layout.gammaTop);
+}
+
 bool TGlintraConfig::IsRgbwChipV4Below(int32_t chip) {
     return chip == kLegacyRgbwChip;
 }
@@ -204,13 +234,14 @@ void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
     if (!record) return;
     const int chip = comboChip->currentIndex();
     const bool rgbwChip = IsRgbwChipV4Below(chip);
-    if (PixFirmwareCheck(record->Firmware, 1, 4, 11) && rgbwChip) {
+    const bool freeLedType = rules::offers(record->Firmware, rules::LegacyFeature::FreeLedType);
+    if (freeLedType && rgbwChip) {
         enableAll({radioRGB, radioRGBW}, true);
         return;
     }
     enableAll({radioRGB, radioRGBW}, false);
-    // Before 1.4.11 the RGBW chip drives RGBW pixels only.
-    const bool rgbw = rgbwChip && !PixFirmwareCheck(record->Firmware, 1, 4, 11);
+    // Older firmware drives RGBW pixels only with the RGBW chip.
+    const bool rgbw = rgbwChip && !freeLedType;
     (rgbw ? radioRGBW : radioRGB)->setChecked(true);
 }
 
