@@ -129,8 +129,9 @@ void fillSpeed(TGlintraConfig& d, const LegacyOptions& o) {
 
 bool fillTestTab(TGlintraConfig& d, const LegacyOptions& o) {
     if (o.has(LegacyFeature::TestModes)) return fillTestModes(d, o.record, kLegacyTestModes);
-    d.TabControl1->setTabEnabled(d.TabControl1->indexOf(d.tabTest), false);
+    // Before the tab is disabled: disabling the selected tab selects its neighbour.
     if (d.TabControl1->currentWidget() == d.tabTest) d.TabControl1->setCurrentIndex(0);
+    d.TabControl1->setTabEnabled(d.TabControl1->indexOf(d.tabTest), false);
     return true;
 }
 
