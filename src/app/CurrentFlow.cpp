@@ -155,6 +155,11 @@ bool TForm1::fillConfigurationDialog() {
                        .pixels = r.NumNodes[0]});
     fillProtocol(d, r);
     fillDmxGroup(d, r);
+    // A legacy flow hides and moves some of the LED rows; the chip rules show and place them
+    // again when the record's chip is selected, and so does this when there is none to select.
+    showAll({d.lblOutputs, d.radioStandard, d.radioCondensed, d.lblClockSpeed, d.trackClockSpeed},
+            true);
+    d.placeLedRows(true, true);
     fillChipList(d, chipNames(r), r.DriverChip);
     fillLedOptions(d, r);
     fillColourOrders(d, r);

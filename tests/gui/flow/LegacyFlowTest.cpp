@@ -1,6 +1,7 @@
 // The configuration flow of a legacy controller, from the double click on its row: what its
 // firmware and its model offer in the dialog, the checks before any dialog opens, and the
 // 338-byte message that OK sends.
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -656,6 +657,18 @@ TEST_F(LegacyFlowTest, SearchUnderTheOpenDialogKeepsTheEditedController) {
     expected.Nickname = golden::nicknameUnits("Edited");
     expectSent(takeSent(edited, listed.CurrentIP), expected);
     EXPECT_TRUE(takeSent(other, otherLegacy.rec.CurrentIP).empty());
+}
+
+TEST_F(LegacyFlowTest, AutomaticPollWaitsWhileTheFlowRuns) {
+    start();
+    const TGlintraCtrl listed = list(legacyAt(2));
+    auto* timer = form().findChild<QTimer*>("AutoPollTimer");
+    ASSERT_NE(timer, nullptr);
+    control<QSpinBox>(&form(), "numAutoPollTime")->setValue(60000);
+    control<QCheckBox>(&form(), "checkBoxAutoPoll")->click();
+    ASSERT_TRUE(timer->isActive());
+    openAndCancel(listed.CurrentIP, [&] { EXPECT_FALSE(timer->isActive()); });
+    EXPECT_TRUE(timer->isActive());
 }
 
 TEST_F(LegacyFlowTest, UpdateFirmwareSendsTheLegacyRequestAndCancelSendsNothing) {
