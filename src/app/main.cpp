@@ -1,9 +1,15 @@
 #include <QApplication>
 
 #include "app/ProgramWindows.h"
+#include "app/StartOptions.h"
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("glintra-config"));
+    if (const auto exitCode = glintra::handleStartOptions(argc, argv)) return *exitCode;
+
     QApplication application(argc, argv);
+    // Lets the desktop match the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.glintra.GlintraConfig"));
     glintra::ProgramWindows windows;
     windows.Form1.show();
     return application.exec();
