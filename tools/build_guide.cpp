@@ -37,8 +37,9 @@ void fitPictures(QTextDocument& document, qreal columnWidth) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.charFormat().isImageFormat()) continue;
             QTextImageFormat format = fragment.charFormat().toImageFormat();
-            const QImage image = document.resource(QTextDocument::ImageResource, QUrl(format.name()))
-                                     .value<QImage>();
+            const QImage image =
+                document.resource(QTextDocument::ImageResource, QUrl(format.name()))
+                    .value<QImage>();
             if (image.isNull()) continue;
             const qreal width = qMin<qreal>(image.width(), columnWidth);
             format.setWidth(width);
@@ -75,7 +76,9 @@ bool allPicturesFound(QTextDocument& document) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat()) continue;
             const QString name = format.toImageFormat().name();
-            if (document.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().isNull()) {
+            if (document.resource(QTextDocument::ImageResource, QUrl(name))
+                    .value<QImage>()
+                    .isNull()) {
                 std::fprintf(stderr, "build-guide: picture not found: %s\n", qPrintable(name));
                 found = false;
             }

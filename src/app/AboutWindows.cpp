@@ -72,8 +72,7 @@ void TAboutBase::btnCloseClick() {
 }
 
 TAboutWin::TAboutWin(QWidget* parent) : TAboutBase("AboutWin", 344, 268, 0, parent) {
-    addLine("lblTitle",
-            QStringLiteral("Quorvane Lighting - Hardware Configuration Helmsary"));
+    addLine("lblTitle", QStringLiteral("Quorvane Lighting - Hardware Configuration Helmsary"));
     addLine("lblVersion", versionLine());
     addLine("lblNotice", QString::fromUtf8(AboutNotice));
     addLine("lblEmail", QString::fromUtf8(AboutEmail));

@@ -12,10 +12,15 @@ namespace {
 
 // Options that Qt's windowing itself reads ("-platform offscreen", "-style fusion"...): known
 // here so that they are passed on to the windows instead of rejected, and kept out of --help.
-const char* const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "display", "name",
-    "style", "stylesheet", "session", "fontengine", "dialogs", "qmljsdebugger"};
+const char* const kQtOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                           "platformtheme",   "plugin",
+                                           "qwindowgeometry", "geometry",
+                                           "qwindowtitle",    "title",
+                                           "qwindowicon",     "icon",
+                                           "display",         "name",
+                                           "style",           "stylesheet",
+                                           "session",         "fontengine",
+                                           "dialogs",         "qmljsdebugger"};
 const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 void addHidden(QCommandLineParser& parser, const char* name, bool takesValue) {
@@ -44,8 +49,9 @@ std::optional<int> handleStartOptions(int argc, char* argv[]) {
     for (const char* name : kQtFlags) addHidden(parser, name, false);
 
     if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(application.applicationName()),
-                     qPrintable(parser.errorText()), qPrintable(application.applicationName()));
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n",
+                     qPrintable(application.applicationName()), qPrintable(parser.errorText()),
+                     qPrintable(application.applicationName()));
         return 2;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
