@@ -17,7 +17,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 #include <cstdio>
 
@@ -48,6 +50,30 @@ void fitPictures(QTextDocument& document, qreal columnWidth) {
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(format);
+        }
+    }
+}
+
+// Tables as a reader expects them: the width of the text, single thin rules, room around the
+// words.
+void dressTables(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextTable* table = QTextCursor(block).currentTable();
+        if (!table) continue;
+        QTextTableFormat format = table->format();
+        if (format.borderCollapse()) continue;  // dressed already (one block of many)
+        format.setBorderCollapse(true);
+        format.setBorder(0.75);
+        format.setBorderBrush(QColor(150, 150, 150));
+        format.setCellSpacing(0);
+        format.setCellPadding(4);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table->setFormat(format);
+        for (int column = 0; column < table->columns(); ++column) {
+            QTextTableCell header = table->cellAt(0, column);
+            QTextCharFormat shade = header.format();
+            shade.setBackground(QColor(232, 238, 244));
+            header.setFormat(shade);
         }
     }
 }
@@ -124,6 +150,7 @@ int main(int argc, char* argv[]) {
     document.setPageSize(page.size());
     fitPictures(document, page.width() - 2 * document.documentMargin());
     breakPagesAtChapters(document);
+    dressTables(document);
 
     document.print(&writer);
     if (!QFileInfo(outputPath).exists() || QFileInfo(outputPath).size() == 0) {
