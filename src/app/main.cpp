@@ -11,10 +11,11 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Lets the desktop match the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.glintra.GlintraConfig"));
-    // The installed icon theme's picture, or the one built in when the program is not installed.
+    glintra::ProgramWindows windows;
+    // The installed icon theme's picture, or the one built in (loaded with the windows) when the
+    // program is not installed.
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.glintra.GlintraConfig"),
                                                  QIcon(QStringLiteral(":/images/AppIcon.png"))));
-    glintra::ProgramWindows windows;
     windows.Form1.show();
     return application.exec();
 }
