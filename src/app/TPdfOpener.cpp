@@ -66,8 +66,9 @@ Written writeAtomically(const QString& path, const QByteArray& bytes, QString* e
 }  // namespace
 
 QString TPdfOpener::guideFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-           QStringLiteral("/guide");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Without a home folder there is no folder of this user: never fall back to "/guide".
+    return data.isEmpty() ? QString() : data + QStringLiteral("/guide");
 }
 
 QString TPdfOpener::guidePath() {
@@ -82,6 +83,8 @@ void TPdfOpener::Open(QWidget* parent) const {
     QFile document(QStringLiteral(":/") + DocName);
     if (!document.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("the program holds no document named \"%1\"").arg(DocName);
+    } else if (guideFolder().isEmpty()) {
+        error = QStringLiteral("this user has no folder for application data");
     } else if (!makePrivateFolder(guideFolder())) {
         error = QStringLiteral("%1 is not a folder of this user only").arg(guideFolder());
     } else if (writeAtomically(path, document.readAll(), &error) != Written::Failed) {

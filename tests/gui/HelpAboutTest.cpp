@@ -230,6 +230,13 @@ TEST_F(HelpAboutTest, AboutShowsTheBrandsWindow) {
          {258, 66},
          "Ombrellite - Hardware Configuration Helmsary",
          true},
+        // Brand numbers beyond the table are dressed as brand 0, About included.
+        {9,
+         "AboutWin",
+         {344, 268},
+         {262, 65},
+         "Quorvane Lighting - Hardware Configuration Helmsary",
+         true},
         {3, "", {}, {}, "", false},
         {5, "", {}, {}, "", false},
         {6, "", {}, {}, "", false},
