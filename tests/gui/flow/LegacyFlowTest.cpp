@@ -632,6 +632,30 @@ TEST_F(LegacyFlowTest, NothingAnEarlierFlowLeftReachesTheNextMessage) {
     });
 }
 
+TEST_F(LegacyFlowTest, LongRangeKeepsItsOwnOutputModeWhateverAnEarlierFlowLeft) {
+    start();
+    for (const uint8_t reported : {0, 1}) {
+        SCOPED_TRACE(reported);
+        // An earlier flow leaves the other output mode checked.
+        sim::SimController earlier = legacyAt(static_cast<uint8_t>(10 + reported));
+        earlier.rec.CondensedMode = reported == 0 ? 1 : 0;
+        const TGlintraCtrl earlierListed = list(earlier);
+        openAndCancel(earlierListed.CurrentIP,
+                      [&] { EXPECT_EQ(config().radioCondensed->isChecked(), reported == 0); });
+
+        sim::SimController longRange =
+            legacyAt(static_cast<uint8_t>(20 + reported), "Glintra 16 LR");
+        longRange.rec.CondensedMode = reported;
+        longRange.rec.NumNodes[0] = 170;
+        const TGlintraCtrl listed = list(longRange);
+        const auto sent = okAfter(listed, [&] { EXPECT_FALSE(shown(config().radioCondensed)); });
+        TGlintraCtrl expected = listed;
+        simpleOutputsOf170(expected);
+        expectSent(sent, expected);
+        start();
+    }
+}
+
 TEST_F(LegacyFlowTest, SearchUnderTheOpenDialogKeepsTheEditedController) {
     start();
     ControllerSocket edited("127.0.0.2");
