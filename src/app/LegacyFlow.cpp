@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <algorithm>
 
 #include "app/ConfigFlowSteps.h"
 #include "app/TForm1.h"
@@ -39,8 +38,6 @@ constexpr uint8_t kFirstFanHwRev = 5;
 constexpr uint8_t kSixteenOutputs = 16;
 constexpr int kLegacyOutputs = 16;
 constexpr int kLegacyTestModes = 8;
-// The chips that take the slow/fast speed choice: "WS2811/12" and "TM1804".
-constexpr int kSpeedChips[] = {4, 7};
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{115, 124, 202}, {154, 164, 244}};
@@ -121,10 +118,8 @@ void fillSpeed(TGlintraConfig& d, const LegacyOptions& o) {
     const bool choice = o.has(LegacyFeature::SpeedChoice);
     d.lblSpeed->setText(choice ? QStringLiteral("Speed:") : QStringLiteral("Sp"));
     if (choice) (o.record.ProtocolSpeed != 0 ? d.radioFast : d.radioSlow)->setChecked(true);
-    const int chip = d.comboChip->currentIndex();
-    const bool speedChip =
-        std::find(std::begin(kSpeedChips), std::end(kSpeedChips), chip) != std::end(kSpeedChips);
-    showAll({d.lblSpeed, d.radioSlow, d.radioFast}, choice && speedChip);
+    showAll({d.lblSpeed, d.radioSlow, d.radioFast},
+            choice && rules::legacyChipHasSpeedChoice(d.comboChip->currentIndex()));
 }
 
 bool fillTestTab(TGlintraConfig& d, const LegacyOptions& o) {

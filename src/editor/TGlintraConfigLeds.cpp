@@ -52,11 +52,6 @@ constexpr LedGroupLayout kWithoutClockRow{147, 152};
 constexpr LedGroupLayout kWithoutClockOrModeRows{120, 120};
 constexpr int kRowsPerAdvancedTab = 16;
 
-// Legacy chips, by their index in the fixed legacy chip list.
-constexpr int kLegacySpeedChips[] = {4, 7};
-constexpr int kLegacyAlternativeModeChips[] = {0, 4, 6, 7, 8, 12, 13};
-constexpr int kLegacyRgbwChip = 12;
-
 // The entry of a driver table for the chosen chip, or nothing when there is none.
 std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector<uint8_t>& table,
                                    int chip) {
@@ -64,11 +59,6 @@ std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector
         return std::nullopt;
     }
     return table[chip];
-}
-
-template <std::size_t N>
-bool oneOf(int chip, const int (&chips)[N]) {
-    return std::find(std::begin(chips), std::end(chips), chip) != std::end(chips);
 }
 
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
@@ -181,9 +171,9 @@ void TGlintraConfig::chipChangeLegacy(int chip) {
     // The legacy flow writes "Speed:" into the caption when the firmware offers the speed
     // choice.
     const bool speedChoice =
-        oneOf(chip, kLegacySpeedChips) && lblSpeed->text() == QStringLiteral("Speed:");
+        rules::legacyChipHasSpeedChoice(chip) && lblSpeed->text() == QStringLiteral("Speed:");
     showAll({lblSpeed, radioSlow, radioFast}, speedChoice);
-    if (oneOf(chip, kLegacyAlternativeModeChips)) {
+    if (rules::legacyChipHasAlternativeMode(chip)) {
         enableAll({radioStandard, radioCondensed}, true);
     } else {
         radioStandard->setChecked(true);
@@ -226,7 +216,7 @@ void TGlintraConfig::placeLedRows(bool clockSpeedRow, bool outputModeRow) {
 }
 
 bool TGlintraConfig::IsRgbwChipV4Below(int32_t chip) {
-    return chip == kLegacyRgbwChip;
+    return chip == rules::kLegacyRgbwChip;
 }
 
 void TGlintraConfig::RefreshLedTypeOptionsV4Below() {

@@ -1,5 +1,7 @@
 #include "editor/rules/LegacyOptions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "model/Versions.h"
@@ -49,6 +51,14 @@ const LegacyChip kChips[] = {
     {"P9813", LegacyFeature::FreeLedType, {}},
 };
 
+constexpr int kSpeedChips[] = {4, 7};
+constexpr int kAlternativeModeChips[] = {0, 4, 6, 7, 8, 12, 13};
+
+template <std::size_t N>
+bool oneOf(int chip, const int (&chips)[N]) {
+    return std::find(std::begin(chips), std::end(chips), chip) != std::end(chips);
+}
+
 struct ModelExceptions {
     std::u16string_view model;
     LegacyModelTraits traits;
@@ -92,6 +102,14 @@ std::vector<std::string> legacyChipList(const Text& firmware) {
         if (arrived && !gone) chips.emplace_back(chip.name);
     }
     return chips;
+}
+
+bool legacyChipHasSpeedChoice(int chip) {
+    return oneOf(chip, kSpeedChips);
+}
+
+bool legacyChipHasAlternativeMode(int chip) {
+    return oneOf(chip, kAlternativeModeChips);
 }
 
 LegacyModelTraits legacyModelTraits(std::u16string_view model) {

@@ -44,6 +44,13 @@ bool offers(const Text& firmware, LegacyFeature feature);
 // controller stores and receives, so the list depends on the firmware.
 std::vector<std::string> legacyChipList(const Text& firmware);
 
+// Legacy chips by their index in the chip list, as the chip rules name them.
+inline constexpr int kLegacyRgbwChip = 12;  // the one chip that drives RGBW pixels
+// "WS2811/12" and "TM1804" take the slow/fast speed choice.
+bool legacyChipHasSpeedChoice(int chip);
+// The chips with a condensed output mode besides the standard one.
+bool legacyChipHasAlternativeMode(int chip);
+
 // What sets a legacy model apart from the others, by the model name its poll reply gives.
 struct LegacyModelTraits {
     bool bnmProtocol = false;      // offers the BNM protocol (with firmware that has it)

@@ -76,6 +76,18 @@ TEST(LegacyFeatures, EachComesWithItsFirmwareAndStays) {
     }
 }
 
+TEST(LegacyChips, SpeedChoiceAndAlternativeModeByIndex) {
+    std::vector<int> speed;
+    std::vector<int> alternative;
+    for (int chip = -1; chip <= 16; ++chip) {
+        if (legacyChipHasSpeedChoice(chip)) speed.push_back(chip);
+        if (legacyChipHasAlternativeMode(chip)) alternative.push_back(chip);
+    }
+    EXPECT_EQ(speed, (std::vector<int>{4, 7}));
+    EXPECT_EQ(alternative, (std::vector<int>{0, 4, 6, 7, 8, 12, 13}));
+    EXPECT_EQ(legacyChipList(u"V1.4.10")[kLegacyRgbwChip], "SK6812");
+}
+
 TEST(LegacyModelTraits, OnlyTheListedModelsDiffer) {
     const LegacyModelTraits plain{};
     const LegacyModelTraits noDmxOrFan{.dmxOutputs = false, .fanControls = false};
