@@ -61,10 +61,10 @@ void fillProtocol(TGlintraConfig& d, const LegacyOptions& o) {
     const TGlintraCtrl& r = o.record;
     const bool choice = o.has(LegacyFeature::ProtocolChoice);
     showAll({d.lblProtocol, d.radioSACN, d.radioArtNet}, choice);
-    if (choice) {
-        checkProtocol(d, r.Protocol);
-        d.gboxDMX->setEnabled(protocolChosen(d) == kProtocolSacn);
-    }
+    if (choice) checkProtocol(d, r.Protocol);
+    // Without the choice the controller speaks sACN, and its DMX512 outputs can be set whatever
+    // protocol an earlier dialog left chosen.
+    d.gboxDMX->setEnabled(!choice || protocolChosen(d) == kProtocolSacn);
     d.radioBNM->setVisible(o.has(LegacyFeature::BnmAndMy9221) && o.model.bnmProtocol);
     const bool holdFrame = o.has(LegacyFeature::HoldFrameAndGrouping);
     d.checkHoldFrame->setVisible(holdFrame);

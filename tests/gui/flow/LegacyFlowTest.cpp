@@ -632,6 +632,29 @@ TEST_F(LegacyFlowTest, NothingAnEarlierFlowLeftReachesTheNextMessage) {
     });
 }
 
+TEST_F(LegacyFlowTest, DmxOutputsOfOlderFirmwareCanBeSetWhateverProtocolAnEarlierFlowChose) {
+    start();
+    sim::SimController artNet = legacyAt(2);
+    artNet.rec.Protocol = 1;
+    const TGlintraCtrl artNetListed = list(artNet);
+    openAndCancel(artNetListed.CurrentIP, [&] { EXPECT_FALSE(config().gboxDMX->isEnabled()); });
+
+    // Firmware with DMX512 outputs but without the protocol choice.
+    sim::SimController older = legacyAt(3, "Glintra 16", u"V1.3.1");
+    older.rec.NumNodes[0] = 170;
+    const TGlintraCtrl listed = list(older);
+    const auto sent = okAfter(listed, [&] {
+        TGlintraConfig& d = config();
+        EXPECT_TRUE(d.gboxDMX->isEnabled());
+        showTabOf(d.txtOut[1]);
+        typeAndLeave(d.txtOut[1], QStringLiteral("77"));
+    });
+    TGlintraCtrl expected = listed;
+    simpleOutputsOf170(expected);
+    expected.DmxOutUniv[1] = 77;
+    expectSent(sent, expected);
+}
+
 TEST_F(LegacyFlowTest, LongRangeKeepsItsOwnOutputModeWhateverAnEarlierFlowLeft) {
     start();
     for (const uint8_t reported : {0, 1}) {
