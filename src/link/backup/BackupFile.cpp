@@ -231,6 +231,7 @@ QByteArray backupJson(const BackupDocument& backup) {
 
 BackupReadResult readBackupJson(const QByteArray& json) {
     auto fail = [](const QString& why) { return BackupReadResult{std::nullopt, why}; };
+    if (json.trimmed().isEmpty()) return fail("The backup file is empty.");
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

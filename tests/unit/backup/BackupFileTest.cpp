@@ -7,16 +7,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <functional>
+#include <ostream>
 
 #include "GoldenRecords.h"
+
+// Failures show the texts, not their code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace glintra::backup {
 namespace {
 
 using golden::goldenRecords;
 
-const QDateTime kTime = QDateTime(QDate(2026, 12, 13), QTime(12, 1, 29), QTimeZone::UTC);
+const QDateTime kTime = QDateTime(QDate(2026, 12, 13), QTime(12, 1, 29), QTimeZone::utc());
 
 std::vector<TGlintraCtrl> goldenFleet() {
     std::vector<TGlintraCtrl> fleet;
@@ -67,13 +74,14 @@ QByteArray editedBackup(const Edit& edit) {
     QJsonObject controller = controllers[0].toObject();
     QJsonObject identity = controller["identity"].toObject();
     QJsonObject settings = controller["settings"].toObject();
-    edit(root, identity, settings);
+    // Each edit touches one of the three; it runs on throwaway copies of the other two.
+    QJsonObject unusedRoot = root, unusedIdentity = identity, unusedSettings = settings;
+    edit(unusedRoot, identity, settings);
     controller["identity"] = identity;
     controller["settings"] = settings;
-    if (!root["controllers"].toArray().isEmpty()) controllers[0] = controller;
-    if (root.contains("controllers") && root["controllers"].isArray()) {
-        root["controllers"] = controllers;
-    }
+    controllers[0] = controller;
+    root["controllers"] = controllers;
+    edit(root, unusedIdentity, unusedSettings);
     return QJsonDocument(root).toJson();
 }
 
@@ -85,10 +93,10 @@ TEST(BackupFile, RefusesMalformedFilesNamingControllerAndField) {
         QByteArray json;
         QString error;
     } cases[] = {
-        {"empty", "", "The backup file is cut short."},
+        {"empty", " \n", "The backup file is empty."},
         {"cut short", valid.left(valid.size() / 2), "The backup file is cut short."},
         {"not JSON", "Glintra backup\n",
-         "The backup file is not valid JSON (illegal value at byte 0)."},
+         "The backup file is not valid JSON (illegal value at byte 1)."},
         {"array", "[1, 2]", "The file is not a backup of controller configurations."},
         {"unknown format version",
          editedBackup([](QJsonObject& root, auto&, auto&) { root["formatVersion"] = 2; }),
