@@ -67,11 +67,10 @@ TEST(RestoreRules, TheSameControllerGetsEverythingBack) {
         EXPECT_EQ(plan.keptFields, std::vector<std::string>{});
         std::vector<std::string> changed;
         for (const auto& change : plan.changes) changed.push_back(change.field);
-        EXPECT_EQ(changed,
-                  (std::vector<std::string>{"dhcp", "staticIp", "nickname", "pixels"}));
+        EXPECT_EQ(changed, (std::vector<std::string>{"dhcp", "staticIp", "nickname", "pixels"}));
     }
-    const RestorePlan plan = planRestore(saveController(currentController()),
-                                         afterReset(currentController()));
+    const RestorePlan plan =
+        planRestore(saveController(currentController()), afterReset(currentController()));
     EXPECT_EQ(plan.changes[1], (FieldChange{"staticIp", "192.168.1.100", "192.168.0.51"}));
     EXPECT_EQ(plan.changes[2], (FieldChange{"nickname", "", "Stage left"}));
 }
@@ -187,9 +186,7 @@ TEST(RestoreRules, RefusesWhatTheTargetCannotTake) {
 TEST(RestoreRules, LimitsFollowWhatIsRestored) {
     // Unexpanded outputs of an expandable chip: only the first half are usable, so the others
     // are not held to a limit; a legacy 4-output model allows 680 RGB pixels.
-    const TGlintraCtrl current = edited(currentController(), [](auto& c) {
-        c.NumNodes[8] = 5000;
-    });
+    const TGlintraCtrl current = edited(currentController(), [](auto& c) { c.NumNodes[8] = 5000; });
     EXPECT_TRUE(planRestore(saveController(current), current).ok());
     const TGlintraCtrl four = edited(goldenRecords()[7].record, [](auto& c) {
         c.LedType = 0;
