@@ -1,13 +1,8 @@
 #include "model/ConfigFields.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <set>
 
-#include "model/ColourOrders.h"
 #include "model/ControllerRules.h"
-#include "model/NetworkAddress.h"
 
 namespace glintra::config {
 
@@ -256,23 +251,6 @@ bool holdsKind(const FieldInfo& field, const FieldValue& value) {
     return false;
 }
 
-std::string_view kindName(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Integer:
-            return "a whole number";
-        case FieldKind::Flag:
-            return "true or false";
-        case FieldKind::Text:
-            return "a text";
-        case FieldKind::Address:
-            return "an IPv4 address";
-        case FieldKind::List:
-        case FieldKind::ColourOrders:
-            return "a list of whole numbers";
-    }
-    return "a value";
-}
-
 std::string rangeProblem(const FieldInfo& field, int64_t value) {
     if (value < field.min) {
         return std::to_string(value) + " is below " + std::to_string(field.min);
@@ -281,95 +259,6 @@ std::string rangeProblem(const FieldInfo& field, int64_t value) {
         return std::to_string(value) + " is above " + std::to_string(field.max);
     }
     return {};
-}
-
-std::optional<int64_t> parseInteger(std::string_view text) {
-    int64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return value;
-}
-
-std::optional<bool> parseFlag(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "true" || lower == "on" || lower == "yes" || lower == "1") return true;
-    if (lower == "false" || lower == "off" || lower == "no" || lower == "0") return false;
-    return std::nullopt;
-}
-
-std::vector<std::string_view> splitList(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto comma = text.find(',', start);
-        parts.push_back(
-            text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-        if (comma == std::string_view::npos) return parts;
-        start = comma + 1;
-    }
-}
-
-// "GRB", "G-R-B" or "grb" against the colour-order list of the record's LED type.
-std::optional<int64_t> colourOrderIndex(std::string_view text, const TGlintraCtrl& record) {
-    std::string wanted;
-    for (char c : text) {
-        if (c != '-') wanted += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    const auto list = record.LedType == 1 ? buildRgbwList() : buildRgbList();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string name = list[i];
-        std::erase(name, '-');
-        if (name == wanted) return static_cast<int64_t>(i);
-    }
-    return std::nullopt;
-}
-
-std::optional<int64_t> parseEntry(const FieldInfo& field, std::string_view text,
-                                  const TGlintraCtrl& record) {
-    if (auto number = parseInteger(text)) return number;
-    if (field.kind == FieldKind::ColourOrders) return colourOrderIndex(text, record);
-    return std::nullopt;
-}
-
-// The value text of one assignment as the field's kind; `base` is the field's current value.
-std::optional<FieldValue> parseValueText(const FieldInfo& field, std::string_view text,
-                                         const TGlintraCtrl& record, std::string& error) {
-    const std::string prefix = std::string(field.name) + ": ";
-    switch (field.kind) {
-        case FieldKind::Integer:
-            if (auto number = parseInteger(text)) return *number;
-            break;
-        case FieldKind::Flag:
-            if (auto flag = parseFlag(text)) return *flag;
-            break;
-        case FieldKind::Text:
-            if (auto units = textFromUtf8Strict(text)) return *units;
-            error = prefix + "only characters below U+0100 can be sent";
-            return std::nullopt;
-        case FieldKind::Address:
-            if (auto ip = parseIpv4(text)) return *ip;
-            break;
-        case FieldKind::List:
-        case FieldKind::ColourOrders: {
-            const auto parts = splitList(text);
-            const std::size_t length = listLength(record, field);
-            Numbers values;
-            for (auto part : parts) {
-                auto entry = parseEntry(field, part, record);
-                if (!entry) {
-                    error = prefix + "\"" + std::string(part) + "\" is not a valid entry";
-                    return std::nullopt;
-                }
-                values.push_back(*entry);
-            }
-            if (values.size() == 1) values.assign(length, values.front());
-            return values;
-        }
-    }
-    error = prefix + "\"" + std::string(text) + "\" is not " + std::string(kindName(field.kind));
-    return std::nullopt;
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -422,6 +311,14 @@ const FieldInfo* findField(std::string_view name) {
     return nullptr;
 }
 
+std::vector<std::string> fieldNamesIn(FieldGroup group) {
+    std::vector<std::string> names;
+    for (const auto& field : allFields()) {
+        if (field.group == group) names.emplace_back(field.name);
+    }
+    return names;
+}
+
 std::size_t listLength(const TGlintraCtrl& record, const FieldInfo& field) {
     const bool legacy = isLegacy(record);
     switch (field.entries) {
@@ -445,7 +342,7 @@ FieldValue readField(const TGlintraCtrl& record, const FieldInfo& field) {
 std::string checkValue(const FieldInfo& field, const FieldValue& value,
                        std::size_t expectedLength) {
     const std::string prefix = std::string(field.name) + ": ";
-    if (!holdsKind(field, value)) return prefix + "must be " + std::string(kindName(field.kind));
+    if (!holdsKind(field, value)) return prefix + "must be " + std::string(kindText(field.kind));
     if (const auto* number = std::get_if<int64_t>(&value)) {
         const auto problem = rangeProblem(field, *number);
         if (!problem.empty()) return prefix + problem;
@@ -477,6 +374,23 @@ std::string writeField(TGlintraCtrl& record, const FieldInfo& field, const Field
     return error;
 }
 
+std::string_view kindText(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Integer:
+            return "a whole number";
+        case FieldKind::Flag:
+            return "true or false";
+        case FieldKind::Text:
+            return "a text";
+        case FieldKind::Address:
+            return "an IPv4 address";
+        case FieldKind::List:
+        case FieldKind::ColourOrders:
+            return "a list of whole numbers";
+    }
+    return "a value";
+}
+
 std::string formatValue(const FieldInfo& field, const FieldValue& value) {
     (void)field;
     return std::visit(
@@ -502,133 +416,6 @@ std::string formatValue(const FieldInfo& field, const FieldValue& value) {
         value);
 }
 
-AssignmentResult parseAssignment(std::string_view text, const TGlintraCtrl& record) {
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        return {std::nullopt, "\"" + std::string(text) + "\" is not FIELD=VALUE"};
-    }
-    std::string_view name = text.substr(0, equals);
-    const std::string_view valueText = text.substr(equals + 1);
-
-    std::optional<int64_t> entry;  // counted from 1
-    if (const auto open = name.find('['); open != std::string_view::npos) {
-        if (name.back() != ']') return {std::nullopt, "\"" + std::string(name) + "\": missing ]"};
-        entry = parseInteger(name.substr(open + 1, name.size() - open - 2));
-        name = name.substr(0, open);
-        if (!entry) return {std::nullopt, std::string(name) + ": the entry number is not a number"};
-    }
-
-    const FieldInfo* field = findField(name);
-    if (!field) return {std::nullopt, "unknown field \"" + std::string(name) + "\""};
-    if (!carries(record.QuorvaneProtVer, *field)) {
-        return {std::nullopt, std::string(name) +
-                                  ": not a setting of a controller of protocol version " +
-                                  std::to_string(record.QuorvaneProtVer)};
-    }
-
-    std::string error;
-    if (entry) {
-        const std::size_t length = listLength(record, *field);
-        if (length == 0) return {std::nullopt, std::string(name) + ": not a list"};
-        if (*entry < 1 || static_cast<std::size_t>(*entry) > length) {
-            return {std::nullopt, std::string(name) + ": entry " + std::to_string(*entry) +
-                                      " is outside 1 to " + std::to_string(length)};
-        }
-        const auto single = parseEntry(*field, valueText, record);
-        if (!single) {
-            return {std::nullopt, std::string(name) + ": \"" + std::string(valueText) +
-                                      "\" is not a valid entry"};
-        }
-        auto values = std::get<Numbers>(readField(record, *field));
-        values[static_cast<std::size_t>(*entry - 1)] = *single;
-        error = checkValue(*field, values, length);
-        if (!error.empty()) return {std::nullopt, error};
-        return {Assignment{field, values}, {}};
-    }
-
-    auto value = parseValueText(*field, valueText, record, error);
-    if (!value) return {std::nullopt, error};
-    error = checkValue(*field, *value, listLength(record, *field));
-    if (!error.empty()) return {std::nullopt, error};
-    return {Assignment{field, *value}, {}};
-}
-
-std::string applyAssignment(TGlintraCtrl& record, std::string_view text) {
-    auto parsed = parseAssignment(text, record);
-    if (!parsed.assignment) return parsed.error;
-    return writeField(record, *parsed.assignment->field, parsed.assignment->value);
-}
-
-ControllerIdentity identityOf(const TGlintraCtrl& record) {
-    return {record.MAC, trimmedText(isLegacy(record) ? record.Model : record.ModelName),
-            record.QuorvaneProtVer, trimmedText(record.Firmware)};
-}
-
-SavedController saveController(const TGlintraCtrl& record) {
-    SavedController saved{identityOf(record), {}};
-    for (const FieldInfo* field : fieldsFor(record.QuorvaneProtVer)) {
-        saved.values.push_back({field, readField(record, *field)});
-    }
-    return saved;
-}
-
-namespace {
-
-std::size_t savedListLength(const SavedController& saved, ListLength kind) {
-    for (const auto& value : saved.values) {
-        if (value.field && value.field->entries == kind) {
-            if (const auto* list = std::get_if<Numbers>(&value.value)) return list->size();
-        }
-    }
-    return 0;
-}
-
-}  // namespace
-
-std::size_t savedOutputs(const SavedController& saved) {
-    return savedListLength(saved, ListLength::Outputs);
-}
-
-std::size_t savedDmxOutputs(const SavedController& saved) {
-    return savedListLength(saved, ListLength::DmxOutputs);
-}
-
-std::string checkSaved(const SavedController& saved) {
-    const uint8_t version = saved.identity.protocolVersion;
-    const bool legacy = legacyVersion(version);
-    const std::size_t outputs = savedOutputs(saved);
-    const std::size_t dmxOutputs = savedDmxOutputs(saved);
-    if (legacy ? outputs != kLegacyOutputs : outputs > kMaxOutputs) {
-        return "pixels: " + std::to_string(outputs) + " outputs, a controller has " +
-               (legacy ? "16" : "at most 32");
-    }
-    if (legacy ? dmxOutputs != kLegacyDmxOutputs : dmxOutputs > kMaxDmxOutputs) {
-        return "dmxOn: " + std::to_string(dmxOutputs) + " DMX512 outputs, a controller has " +
-               (legacy ? "4" : "at most 4");
-    }
-
-    std::set<std::string_view> seen;
-    for (const auto& value : saved.values) {
-        if (!value.field) return "a field without a name";
-        const FieldInfo& field = *value.field;
-        if (!seen.insert(field.name).second) return std::string(field.name) + ": given twice";
-        if (!carries(version, field)) {
-            return std::string(field.name) +
-                   ": not a setting of a controller of protocol version " + std::to_string(version);
-        }
-        const std::size_t expected = field.entries == ListLength::Outputs      ? outputs
-                                     : field.entries == ListLength::DmxOutputs ? dmxOutputs
-                                     : field.entries == ListLength::Three      ? 3
-                                                                               : 0;
-        auto error = checkValue(field, value.value, expected);
-        if (!error.empty()) return error;
-    }
-    for (const FieldInfo* field : fieldsFor(version)) {
-        if (!seen.contains(field->name)) return std::string(field->name) + ": missing";
-    }
-    return {};
-}
-
 std::string utf8FromText(const Text& text) {
     std::string out;
     for (char16_t unit : text) appendUtf8(out, unit);
@@ -651,23 +438,6 @@ std::optional<Text> textFromUtf8Strict(std::string_view utf8) {
         text.push_back(static_cast<char16_t>(((c & 0x03) << 6) | (next & 0x3F)));
     }
     return text;
-}
-
-std::optional<MacAddress> parseMac(std::string_view text) {
-    constexpr std::size_t kLength = 17;  // six pairs of digits and five separators
-    if (text.size() != kLength) return std::nullopt;
-    const char separator = text[2];
-    if (separator != '-' && separator != ':') return std::nullopt;
-    MacAddress mac{};
-    for (std::size_t i = 0; i < mac.size(); ++i) {
-        const auto pair = text.substr(i * 3, 2);
-        if (i > 0 && text[i * 3 - 1] != separator) return std::nullopt;
-        unsigned value = 0;
-        const auto result = std::from_chars(pair.data(), pair.data() + 2, value, 16);
-        if (result.ec != std::errc() || result.ptr != pair.data() + 2) return std::nullopt;
-        mac[i] = static_cast<uint8_t>(value);
-    }
-    return mac;
 }
 
 }  // namespace glintra::config

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ConfigFields.h"
+#include "model/SavedController.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra::rules {

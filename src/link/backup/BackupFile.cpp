@@ -169,8 +169,7 @@ ControllerRead readController(const QJsonValue& json, qsizetype index) {
 
     SavedController saved;
     const QJsonValue macJson = identity.value("mac");
-    const auto mac =
-        macJson.isString() ? config::parseMac(macJson.toString().toStdString()) : std::nullopt;
+    const auto mac = macJson.isString() ? parseMac(macJson.toString().toStdString()) : std::nullopt;
     if (!mac) return fail("identity \"mac\" must be a MAC address such as \"0a-1b-2c-3d-4e-5f\"");
     saved.identity.mac = *mac;
     where = QString("controller %1 (%2 in the file)")

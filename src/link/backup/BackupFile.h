@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "model/ConfigFields.h"
 #include "model/GlintraCtrl.h"
+#include "model/SavedController.h"
 
 namespace glintra::backup {
 

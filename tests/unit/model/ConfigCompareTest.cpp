@@ -117,7 +117,7 @@ TEST(ConfigCompare, ScopeLimitsTheFieldsCompared) {
     reported.StaticIP = {10, 0, 0, 99};
     reported.NumNodes[0] = 1;
     EXPECT_EQ(
-        differingFields(sent, reported, CompareScope{true, {"dhcp", "staticIp", "subnetMask"}}),
+        differingFields(sent, reported, CompareScope{true, fieldNamesIn(FieldGroup::Network)}),
         (std::vector<FieldDifference>{{"staticIp", "10.0.0.8", "10.0.0.99"}}));
 }
 
