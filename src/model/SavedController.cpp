@@ -33,6 +33,15 @@ SavedController saveController(const TGlintraCtrl& record) {
     return saved;
 }
 
+std::string backupProblem(const TGlintraCtrl& record) {
+    if (isInBootloader(record)) return "the controller runs its bootloader";
+    if (record.QuorvaneProtVer > kHighestKnownVersion) {
+        return "the controller speaks protocol version " + std::to_string(record.QuorvaneProtVer) +
+               ", newer than this program knows";
+    }
+    return {};
+}
+
 namespace {
 
 std::size_t savedListLength(const SavedController& saved, ListLength kind) {

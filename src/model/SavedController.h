@@ -39,6 +39,11 @@ struct SavedController {
 };
 SavedController saveController(const TGlintraCtrl& record);
 
+// Why this controller's configuration cannot be backed up, or empty: a controller running its
+// bootloader reports no configuration, and one speaking a protocol version newer than this
+// program knows may carry settings it does not.
+std::string backupProblem(const TGlintraCtrl& record);
+
 // Empty when the saved controller holds exactly the fields of its generation, each valid, with
 // list lengths a controller of that generation can have (per-output lists of one length up to
 // 32, or 16 for a legacy controller; DMX512 lists likewise up to 4). Otherwise a message that

@@ -117,6 +117,9 @@ RestorePlan planRestore(const SavedController& saved, const TGlintraCtrl& target
     };
 
     if (auto error = config::checkSaved(saved); !error.empty()) return refuse(error);
+    if (isInBootloader(saved.identity.firmware)) {
+        return refuse("the backup was taken while the controller ran its bootloader");
+    }
     if (isInBootloader(target)) return refuse("this controller runs its bootloader");
     if (auto error = identityMismatch(saved, target); !error.empty()) return refuse(error);
     if (auto error = countMismatch(saved, target); !error.empty()) return refuse(error);

@@ -29,7 +29,8 @@ struct BackupDocument {
     std::vector<config::SavedController> controllers;
 };
 
-// A backup of these records, by this program, at `time` (converted to UTC).
+// A backup of these records, by this program, at `time` (converted to UTC). Records for which
+// config::backupProblem gives a reason belong in no backup: callers leave them out and say so.
 BackupDocument makeBackup(std::span<const TGlintraCtrl> records,
                           const QDateTime& time = QDateTime::currentDateTimeUtc());
 

@@ -136,6 +136,8 @@ TEST(RestoreRules, RefusesWhatTheTargetCannotTake) {
          "this controller speaks protocol version 9, newer than this program knows"},
         {"bootloader", current, edited(current, [](auto& c) { c.Firmware = u"Bootloader 1.3"; }),
          "this controller runs its bootloader"},
+        {"backup of a bootloader", edited(current, [](auto& c) { c.Firmware = u"Bootloader 1.3"; }),
+         current, "the backup was taken while the controller ran its bootloader"},
         {"more outputs", edited(current, [](auto& c) { c.NumStrings = 32; }), current,
          "pixels: the backup has 32 outputs, this controller 16"},
         {"more DMX512 outputs", edited(current, [](auto& c) { c.DMXOutputs = 4; }), current,

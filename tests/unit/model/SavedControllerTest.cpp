@@ -69,5 +69,17 @@ TEST(SavedController, IsCheckedAsAWhole) {
     for (const auto& c : cases) EXPECT_EQ(checkSaved(c.saved), c.error) << c.name;
 }
 
+TEST(SavedController, OnlyAReportedConfigurationIsBackedUp) {
+    TGlintraCtrl record = goldenRecords()[3].record;
+    EXPECT_EQ(backupProblem(record), "");
+    EXPECT_EQ(backupProblem(goldenRecords()[6].record), "");
+    record.Firmware = u"Bootloader 1.3";
+    EXPECT_EQ(backupProblem(record), "the controller runs its bootloader");
+    record = goldenRecords()[3].record;
+    record.QuorvaneProtVer = 9;
+    EXPECT_EQ(backupProblem(record),
+              "the controller speaks protocol version 9, newer than this program knows");
+}
+
 }  // namespace
 }  // namespace glintra::config
