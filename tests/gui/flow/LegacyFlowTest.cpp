@@ -706,6 +706,20 @@ TEST_F(LegacyFlowTest, SearchUnderTheOpenDialogKeepsTheEditedController) {
     EXPECT_TRUE(takeSent(other, otherLegacy.rec.CurrentIP).empty());
 }
 
+TEST_F(LegacyFlowTest, TestTabSendsTheLegacyTestMessage) {
+    start();
+    ControllerSocket controller("127.0.0.2");
+    const TGlintraCtrl listed = list(legacyAt(2));
+    openAndCancel(listed.CurrentIP, [&] {
+        showTabOf(config().comboTestModes);
+        choose(config().comboTestModes, 2);
+    });
+    // Version byte 0, no MAC address, the mode and three colour bytes: a legacy reply carries
+    // no test colour, so the record's is black.
+    const Bytes red = {'V', 'o', 'r', 'n', 'e', 't', 'i', 'x', 0, 0, 8, 0, 2, 0, 0, 0};
+    EXPECT_EQ(takeSent(controller, listed.CurrentIP), std::vector<Bytes>{red});
+}
+
 TEST_F(LegacyFlowTest, AutomaticPollWaitsWhileTheFlowRuns) {
     start();
     const TGlintraCtrl listed = list(legacyAt(2));
