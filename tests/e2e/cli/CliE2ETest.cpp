@@ -1,0 +1,278 @@
+// The glintra command-line tool against glintra-sim on a private virtual network: run through
+// netns-run, with the tool's path in GLINTRA_CLI_BIN.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "SimClient.h"
+#include "protocol/Header.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run glintra(const QStringList& arguments) {
+    QProcess process;
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::string describe(const Run& run) {
+    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
+           "stderr:\n" + run.err.toStdString();
+}
+
+// Polls the controller at `ip` and waits for its answer: the simulator writes its state file
+// before it answers, so afterwards the file shows every message sent to it before.
+void settle(const std::string& ip) {
+    e2e::UdpClient client(e2e::env("GLINTRA_CLIENT_ADDR"));
+    client.send(e2e::pollRequest(), ip);
+    ASSERT_TRUE(client.receiveFrom(ip, glintra::Opcode::PollReply)) << ip;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const std::string& content) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    return path;
+}
+
+QString sha256(const std::string& content) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
+        .toHex();
+}
+
+QJsonArray numbers(std::initializer_list<int> values) {
+    QJsonArray out;
+    for (int v : values) out.append(v);
+    return out;
+}
+
+// The built-in fleet: 10.77.0.11 a version-8 Glintra 16 MkII, 10.77.0.15 in its bootloader.
+const char* const kCurrent8 = "10.77.0.11";
+const char* const kInBootloader = "10.77.0.15";
+
+TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
+    const QJsonObject entry = e2e::controllerAt(kCurrent8);
+    const QString mac = entry["mac"].toString();
+    const QString nickname = entry["Nickname"].toString();
+    ASSERT_FALSE(nickname.isEmpty());
+    for (const QString& target : {QString::fromLatin1(kCurrent8), mac, mac.toUpper(), nickname}) {
+        SCOPED_TRACE(target.toStdString());
+        const Run run = glintra({"show", target, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        const QJsonObject shown = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        EXPECT_EQ(shown["MAC"].toString(), mac);
+        EXPECT_EQ(shown["CurrentIP"].toString(), kCurrent8);
+        EXPECT_EQ(shown["Nickname"].toString(), nickname);
+        EXPECT_EQ(shown["ModelName"].toString(), entry["ModelName"].toString());
+        EXPECT_EQ(shown["NumNodes"].toArray().size(), 32);
+    }
+    const Run text = glintra({"show", kCurrent8});
+    ASSERT_EQ(text.exitCode, 0) << describe(text);
+    EXPECT_TRUE(text.out.contains("MAC: " + mac)) << describe(text);
+
+    const Run missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
+    EXPECT_EQ(missing.exitCode, 1) << describe(missing);
+    EXPECT_TRUE(missing.err.contains("no controller")) << describe(missing);
+}
+
+TEST(CliOnFleet, IdentifyAndTestReachTheController) {
+    const QString mac = e2e::controllerAt(kCurrent8)["mac"].toString();
+
+    Run run = glintra({"identify", mac});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(kCurrent8, [](const QJsonObject& s) {
+                  return s["identify"].toObject()["on"] == true;
+              })["identify"].toObject()["on"],
+              true);
+    run = glintra({"identify", kCurrent8, "--off"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(kCurrent8, [](const QJsonObject& s) {
+                  return s["identify"].toObject()["on"] == false;
+              })["identify"].toObject()["on"],
+              false);
+
+    run = glintra({"test", kCurrent8, "green"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(
+        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 3; })
+            ["TestMode"],
+        3);
+
+    run = glintra({"test", kCurrent8, "Set Color", "--colour", "255,200,255,7"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    const QJsonObject state = e2e::waitForState(
+        kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 6; });
+    EXPECT_EQ(state["TestMode"], 6);
+    EXPECT_EQ(state["TestModeCols"], numbers({255, 200, 255, 7}));
+
+    run = glintra({"test", kCurrent8, "0"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(
+        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 0; })
+            ["TestMode"],
+        0);
+}
+
+TEST(CliOnFleet, FirmwareReachesTheControllerByteExact) {
+    QTemporaryDir folder;
+    // One controller waits in its bootloader; the other is switched into it by the command.
+    for (const char* ip : {kInBootloader, kCurrent8}) {
+        SCOPED_TRACE(ip);
+        const std::string file = e2e::intelHexFile(1500);
+        const QString path = writeFile(folder, QStringLiteral("Glintra_MkII_%1.hex").arg(ip), file);
+        const Run run = glintra({"firmware", ip, path});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        EXPECT_TRUE(run.out.contains("Update sent")) << describe(run);
+        // Not a terminal: plain progress lines, no bar.
+        EXPECT_TRUE(run.out.contains("(100%)")) << describe(run);
+        EXPECT_FALSE(run.out.contains('\r')) << describe(run);
+
+        const QJsonObject state = e2e::waitForState(
+            ip, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+        const QJsonObject received = state["firmwareReceived"].toObject();
+        EXPECT_EQ(received["size"].toInteger(), static_cast<qint64>(file.size()));
+        EXPECT_EQ(received["sha256"].toString(), sha256(file));
+        EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool());
+    }
+}
+
+TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
+    QTemporaryDir folder;
+    const QString firstGeneration =
+        writeFile(folder, QStringLiteral("Glintra16_v2.0.hex"), e2e::intelHexFile(10));
+    const QString notHex = writeFile(folder, QStringLiteral("Glintra_MkII.bin"), "x");
+    const QStringList refused[] = {
+        {"firmware", kCurrent8, firstGeneration},  // other generation, no --yes, no terminal
+        {"firmware", kCurrent8, notHex},
+        {"firmware", kCurrent8, folder.filePath(QStringLiteral("absent_MkII.hex"))},
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Run run = glintra(arguments);
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
+    const QJsonObject state = e2e::stateOf(kCurrent8);
+    EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << describe({});
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
+TEST(CliOnFleet, UsageErrorsExitTwoAndSendNothing) {
+    const QStringList cases[] = {
+        {},
+        {"bogus"},
+        {"show"},
+        {"show", kCurrent8, "extra"},
+        {"discover", "--json", "--csv"},
+        {"discover", "--timeout", "0"},
+        {"discover", "--timeout"},
+        {"discover", "--adapter", "10.9.9.9"},
+        {"identify", kCurrent8, "--bogus"},
+        {"identify", kCurrent8, "--off=1"},
+        {"test", kCurrent8, "purple"},
+        {"test", kCurrent8, "red", "--colour", "300,0,0"},
+        {"test", kCurrent8, "red", "--colour", "1,2"},
+        {"firmware", kCurrent8},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Run run = glintra(arguments);
+        EXPECT_EQ(run.exitCode, 2) << describe(run);
+        EXPECT_TRUE(run.out.isEmpty()) << describe(run);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
+    EXPECT_FALSE(e2e::stateOf(kCurrent8)["received"].toObject().contains("identify"));
+    EXPECT_FALSE(e2e::stateOf(kCurrent8)["received"].toObject().contains("test"));
+
+    for (const char* command : {"discover", "show", "identify", "test", "firmware"}) {
+        const Run help = glintra({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << describe(help);
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: glintra %1").arg(command)));
+    }
+}
+
+// netns-run --fleet twins-fleet.json: two controllers share the nickname "Twin".
+TEST(CliOnTwins, AmbiguousNicknameIsAnErrorListingTheMatches) {
+    const Run run = glintra({"identify", "Twin"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("10.77.0.31")) << describe(run);
+    EXPECT_TRUE(run.err.contains("10.77.0.32")) << describe(run);
+    for (const char* ip : {"10.77.0.31", "10.77.0.32"}) {
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_FALSE(e2e::stateOf(ip)["received"].toObject().contains("identify")) << ip;
+    }
+    const Run solo = glintra({"identify", "Solo"});
+    EXPECT_EQ(solo.exitCode, 0) << describe(solo);
+}
+
+// netns-run --sim-args "--count 200".
+TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
+    QSet<QString> addresses, macs;
+    for (const auto& ip : e2e::words(e2e::env("GLINTRA_SIM_ADDRS"))) {
+        addresses.insert(QString::fromStdString(ip));
+    }
+    for (const QJsonValue& c : e2e::fleet()) macs.insert(c["mac"].toString());
+    ASSERT_EQ(addresses.size(), 200);
+
+    const Run json = glintra({"discover", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << describe(json);
+    const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QSet<QString> listedAddresses, listedMacs;
+    for (const QJsonValue& row : listed) {
+        listedAddresses.insert(row["ip"].toString());
+        listedMacs.insert(row["mac"].toString());
+    }
+    EXPECT_EQ(listed.size(), 200);
+    EXPECT_EQ(listedAddresses, addresses);
+    EXPECT_EQ(listedMacs, macs);
+
+    const Run csv = glintra({"discover", "--csv"});
+    ASSERT_EQ(csv.exitCode, 0) << describe(csv);
+    const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines[0], "Model,Nickname,IP,MAC,Firmware,Temperature");
+}
+
+// netns-run --sim-args "--cut-transfer-after 1000".
+TEST(CliCutOff, CutOffTransferExitsOne) {
+    QTemporaryDir folder;
+    const QString path =
+        writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(2000));
+    const Run run = glintra({"firmware", kInBootloader, path});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_FALSE(run.out.contains("Update sent")) << describe(run);
+    EXPECT_TRUE(run.err.contains("error sending")) << describe(run);
+    const QJsonObject state = e2e::waitForState(kInBootloader, [](const QJsonObject& s) {
+        return s["lastTransfer"].toObject()["fileBytes"].toInt() == 1000;
+    });
+    EXPECT_FALSE(state["lastTransfer"].toObject()["complete"].toBool());
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
