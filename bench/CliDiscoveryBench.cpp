@@ -37,8 +37,9 @@ Burst collectorSearch(const QHostAddress& address, int expected, int limitMs) {
         if (!clock.isValid()) clock.start();
         if (static_cast<int>(collector.replies().size()) == expected) last = clock.nsecsElapsed();
     });
-    collector.poll(limitMs, glintra::kBroadcastAddress,
-                   [&](const auto& replies) { return static_cast<int>(replies.size()) >= expected; });
+    collector.poll(limitMs, glintra::kBroadcastAddress, [&](const auto& replies) {
+        return static_cast<int>(replies.size()) >= expected;
+    });
     return {last / 1e6, static_cast<int>(collector.replies().size())};
 }
 

@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run glintra(const QStringList& arguments) {
+ToolRun glintra(const QStringList& arguments) {
     QProcess process;
     process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
     process.closeWriteChannel();
@@ -32,7 +32,7 @@ Run glintra(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-std::string describe(const Run& run) {
+std::string describe(const ToolRun& run) {
     return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
            "stderr:\n" + run.err.toStdString();
 }
@@ -65,8 +65,12 @@ QJsonArray numbers(std::initializer_list<int> values) {
 }
 
 // The built-in fleet: 10.77.0.11 a version-8 Glintra 16 MkII, 10.77.0.15 in its bootloader.
+// The tests that check that nothing was sent use controllers no other test talks to: 10.77.0.12
+// (version 7, Glintra 32 MkII) and 10.77.0.13 (version 6).
 const char* const kCurrent8 = "10.77.0.11";
 const char* const kInBootloader = "10.77.0.15";
+const char* const kUntouched7 = "10.77.0.12";
+const char* const kUntouched6 = "10.77.0.13";
 
 TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
     const QJsonObject entry = e2e::controllerAt(kCurrent8);
@@ -75,7 +79,7 @@ TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
     ASSERT_FALSE(nickname.isEmpty());
     for (const QString& target : {QString::fromLatin1(kCurrent8), mac, mac.toUpper(), nickname}) {
         SCOPED_TRACE(target.toStdString());
-        const Run run = glintra({"show", target, "--json"});
+        const ToolRun run = glintra({"show", target, "--json"});
         ASSERT_EQ(run.exitCode, 0) << describe(run);
         const QJsonObject shown = QJsonDocument::fromJson(run.out.toUtf8()).object();
         EXPECT_EQ(shown["MAC"].toString(), mac);
@@ -84,11 +88,11 @@ TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
         EXPECT_EQ(shown["ModelName"].toString(), entry["ModelName"].toString());
         EXPECT_EQ(shown["NumNodes"].toArray().size(), 32);
     }
-    const Run text = glintra({"show", kCurrent8});
+    const ToolRun text = glintra({"show", kCurrent8});
     ASSERT_EQ(text.exitCode, 0) << describe(text);
     EXPECT_TRUE(text.out.contains("MAC: " + mac)) << describe(text);
 
-    const Run missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
+    const ToolRun missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
     EXPECT_EQ(missing.exitCode, 1) << describe(missing);
     EXPECT_TRUE(missing.err.contains("no controller")) << describe(missing);
 }
@@ -96,39 +100,41 @@ TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
 TEST(CliOnFleet, IdentifyAndTestReachTheController) {
     const QString mac = e2e::controllerAt(kCurrent8)["mac"].toString();
 
-    Run run = glintra({"identify", mac});
+    ToolRun run = glintra({"identify", mac});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    EXPECT_EQ(e2e::waitForState(kCurrent8, [](const QJsonObject& s) {
-                  return s["identify"].toObject()["on"] == true;
-              })["identify"].toObject()["on"],
+    EXPECT_EQ(e2e::waitForState(kCurrent8,
+                                [](const QJsonObject& s) {
+                                    return s["identify"].toObject()["on"] == true;
+                                })["identify"]
+                  .toObject()["on"],
               true);
     run = glintra({"identify", kCurrent8, "--off"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    EXPECT_EQ(e2e::waitForState(kCurrent8, [](const QJsonObject& s) {
-                  return s["identify"].toObject()["on"] == false;
-              })["identify"].toObject()["on"],
+    EXPECT_EQ(e2e::waitForState(kCurrent8,
+                                [](const QJsonObject& s) {
+                                    return s["identify"].toObject()["on"] == false;
+                                })["identify"]
+                  .toObject()["on"],
               false);
 
     run = glintra({"test", kCurrent8, "green"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    EXPECT_EQ(
-        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 3; })
-            ["TestMode"],
-        3);
+    EXPECT_EQ(e2e::waitForState(
+                  kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 3; })["TestMode"],
+              3);
 
     run = glintra({"test", kCurrent8, "Set Color", "--colour", "255,200,255,7"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    const QJsonObject state = e2e::waitForState(
-        kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 6; });
+    const QJsonObject state =
+        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 6; });
     EXPECT_EQ(state["TestMode"], 6);
     EXPECT_EQ(state["TestModeCols"], numbers({255, 200, 255, 7}));
 
     run = glintra({"test", kCurrent8, "0"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    EXPECT_EQ(
-        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 0; })
-            ["TestMode"],
-        0);
+    EXPECT_EQ(e2e::waitForState(
+                  kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 0; })["TestMode"],
+              0);
 }
 
 TEST(CliOnFleet, FirmwareReachesTheControllerByteExact) {
@@ -138,7 +144,7 @@ TEST(CliOnFleet, FirmwareReachesTheControllerByteExact) {
         SCOPED_TRACE(ip);
         const std::string file = e2e::intelHexFile(1500);
         const QString path = writeFile(folder, QStringLiteral("Glintra_MkII_%1.hex").arg(ip), file);
-        const Run run = glintra({"firmware", ip, path});
+        const ToolRun run = glintra({"firmware", ip, path});
         ASSERT_EQ(run.exitCode, 0) << describe(run);
         EXPECT_TRUE(run.out.contains("Update sent")) << describe(run);
         // Not a terminal: plain progress lines, no bar.
@@ -159,20 +165,21 @@ TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
     const QString firstGeneration =
         writeFile(folder, QStringLiteral("Glintra16_v2.0.hex"), e2e::intelHexFile(10));
     const QString notHex = writeFile(folder, QStringLiteral("Glintra_MkII.bin"), "x");
-    const QStringList refused[] = {
-        {"firmware", kCurrent8, firstGeneration},  // other generation, no --yes, no terminal
-        {"firmware", kCurrent8, notHex},
-        {"firmware", kCurrent8, folder.filePath(QStringLiteral("absent_MkII.hex"))},
+    const std::pair<QString, const char*> refused[] = {
+        // The other generation's file, without --yes and without a terminal to ask on.
+        {firstGeneration, "--yes sends anyway"},
+        {notHex, "not a firmware file"},
+        {folder.filePath(QStringLiteral("absent_MkII.hex")), "cannot read"},
     };
-    for (const QStringList& arguments : refused) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const Run run = glintra(arguments);
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path.toStdString());
+        const ToolRun run = glintra({"firmware", kUntouched7, path});
         EXPECT_EQ(run.exitCode, 1) << describe(run);
-        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_TRUE(run.err.contains(QLatin1String(why))) << describe(run);
     }
-    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
-    const QJsonObject state = e2e::stateOf(kCurrent8);
-    EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << describe({});
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched7));
+    const QJsonObject state = e2e::stateOf(kUntouched7);
+    EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << "";
     EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
 }
 
@@ -181,31 +188,30 @@ TEST(CliOnFleet, UsageErrorsExitTwoAndSendNothing) {
         {},
         {"bogus"},
         {"show"},
-        {"show", kCurrent8, "extra"},
+        {"show", kUntouched6, "extra"},
         {"discover", "--json", "--csv"},
         {"discover", "--timeout", "0"},
         {"discover", "--timeout"},
         {"discover", "--adapter", "10.9.9.9"},
-        {"identify", kCurrent8, "--bogus"},
-        {"identify", kCurrent8, "--off=1"},
-        {"test", kCurrent8, "purple"},
-        {"test", kCurrent8, "red", "--colour", "300,0,0"},
-        {"test", kCurrent8, "red", "--colour", "1,2"},
-        {"firmware", kCurrent8},
+        {"identify", kUntouched6, "--bogus"},
+        {"identify", kUntouched6, "--off=1"},
+        {"test", kUntouched6, "purple"},
+        {"test", kUntouched6, "red", "--colour", "300,0,0"},
+        {"test", kUntouched6, "red", "--colour", "1,2"},
+        {"firmware", kUntouched6},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const Run run = glintra(arguments);
+        const ToolRun run = glintra(arguments);
         EXPECT_EQ(run.exitCode, 2) << describe(run);
         EXPECT_TRUE(run.out.isEmpty()) << describe(run);
         EXPECT_FALSE(run.err.isEmpty());
     }
-    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
-    EXPECT_FALSE(e2e::stateOf(kCurrent8)["received"].toObject().contains("identify"));
-    EXPECT_FALSE(e2e::stateOf(kCurrent8)["received"].toObject().contains("test"));
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched6));
+    EXPECT_EQ(e2e::stateOf(kUntouched6)["received"].toObject(), QJsonObject());
 
     for (const char* command : {"discover", "show", "identify", "test", "firmware"}) {
-        const Run help = glintra({command, "--help"});
+        const ToolRun help = glintra({command, "--help"});
         EXPECT_EQ(help.exitCode, 0) << describe(help);
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: glintra %1").arg(command)));
     }
@@ -213,7 +219,7 @@ TEST(CliOnFleet, UsageErrorsExitTwoAndSendNothing) {
 
 // netns-run --fleet twins-fleet.json: two controllers share the nickname "Twin".
 TEST(CliOnTwins, AmbiguousNicknameIsAnErrorListingTheMatches) {
-    const Run run = glintra({"identify", "Twin"});
+    const ToolRun run = glintra({"identify", "Twin"});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
     EXPECT_TRUE(run.err.contains("10.77.0.31")) << describe(run);
     EXPECT_TRUE(run.err.contains("10.77.0.32")) << describe(run);
@@ -221,7 +227,7 @@ TEST(CliOnTwins, AmbiguousNicknameIsAnErrorListingTheMatches) {
         ASSERT_NO_FATAL_FAILURE(settle(ip));
         EXPECT_FALSE(e2e::stateOf(ip)["received"].toObject().contains("identify")) << ip;
     }
-    const Run solo = glintra({"identify", "Solo"});
+    const ToolRun solo = glintra({"identify", "Solo"});
     EXPECT_EQ(solo.exitCode, 0) << describe(solo);
 }
 
@@ -234,7 +240,7 @@ TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
     for (const QJsonValue& c : e2e::fleet()) macs.insert(c["mac"].toString());
     ASSERT_EQ(addresses.size(), 200);
 
-    const Run json = glintra({"discover", "--json"});
+    const ToolRun json = glintra({"discover", "--json"});
     ASSERT_EQ(json.exitCode, 0) << describe(json);
     const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QSet<QString> listedAddresses, listedMacs;
@@ -246,7 +252,7 @@ TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
     EXPECT_EQ(listedAddresses, addresses);
     EXPECT_EQ(listedMacs, macs);
 
-    const Run csv = glintra({"discover", "--csv"});
+    const ToolRun csv = glintra({"discover", "--csv"});
     ASSERT_EQ(csv.exitCode, 0) << describe(csv);
     const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 201);
@@ -258,7 +264,7 @@ TEST(CliCutOff, CutOffTransferExitsOne) {
     QTemporaryDir folder;
     const QString path =
         writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(2000));
-    const Run run = glintra({"firmware", kInBootloader, path});
+    const ToolRun run = glintra({"firmware", kInBootloader, path});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
     EXPECT_FALSE(run.out.contains("Update sent")) << describe(run);
     EXPECT_TRUE(run.err.contains("error sending")) << describe(run);

@@ -73,8 +73,9 @@ TEST(Arguments, HelpAndVersion) {
         EXPECT_EQ(result.invocation->command, nullptr);
     }
     // A command's help wins over everything else on its line, even a missing argument.
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"test", "--help"}, {"help", "test"}, {"test", "x", "-h", "--bogus"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"test", "--help"},
+                                                  {"help", "test"},
+                                                  {"test", "x", "-h", "--bogus"}}) {
         const ParseResult result = parseArguments(words);
         ASSERT_TRUE(result.invocation) << result.error;
         EXPECT_TRUE(result.invocation->help);

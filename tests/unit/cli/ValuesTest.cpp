@@ -17,10 +17,22 @@ TEST(Values, MacAddresses) {
 
 TEST(Values, TestModesByNameOrNumber) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"none", 0},         {"0", 0},           {"RGBW Cycle", 1},     {"rgbw_cycle", 1},
-        {"red", 2},          {"White", 5},       {"set-colour", 6},     {"Set Color", 6},
-        {"colour-fade", 7},  {"colorfade", 7},   {"single-pixel", 8},   {"8", 8},
-        {"9", std::nullopt}, {"-1", std::nullopt}, {"purple", std::nullopt}, {"", std::nullopt},
+        {"none", 0},
+        {"0", 0},
+        {"RGBW Cycle", 1},
+        {"rgbw_cycle", 1},
+        {"red", 2},
+        {"White", 5},
+        {"set-colour", 6},
+        {"Set Color", 6},
+        {"colour-fade", 7},
+        {"colorfade", 7},
+        {"single-pixel", 8},
+        {"8", 8},
+        {"9", std::nullopt},
+        {"-1", std::nullopt},
+        {"purple", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, mode] : cases) EXPECT_EQ(parseTestMode(text), mode) << text;
     for (int mode = 0; mode <= 8; ++mode) EXPECT_EQ(parseTestMode(testModeName(mode)), mode);
@@ -30,8 +42,8 @@ TEST(Values, Colours) {
     using Colour = std::array<uint8_t, 4>;
     EXPECT_EQ(parseColour("255,0,7"), (Colour{255, 0, 7, 0}));
     EXPECT_EQ(parseColour("1,2,3,4"), (Colour{1, 2, 3, 4}));
-    for (const char* bad : {"", "1,2", "1,2,3,4,5", "256,0,0", "-1,0,0", "1,,3", "1,2,3,", "a,b,c",
-                            "1, 2,3"}) {
+    for (const char* bad :
+         {"", "1,2", "1,2,3,4,5", "256,0,0", "-1,0,0", "1,,3", "1,2,3,", "a,b,c", "1, 2,3"}) {
         EXPECT_EQ(parseColour(bad), std::nullopt) << bad;
     }
 }
