@@ -259,6 +259,32 @@ TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
     EXPECT_EQ(lines[0], "Model,Nickname,IP,MAC,Firmware,Temperature");
 }
 
+// netns-run --second-sim-args "--count 3 --base-ip 10.79.0.1 ...": the client has two adapters.
+TEST(CliOnTwoAdapters, TheAdapterMustBeChosenAndOnlyItsFleetAnswers) {
+    const QString first = QString::fromStdString(e2e::env("GLINTRA_CLIENT_ADDR"));
+    const QString second = QString::fromStdString(e2e::env("GLINTRA_CLIENT2_ADDR"));
+    const ToolRun unchosen = glintra({"discover"});
+    EXPECT_EQ(unchosen.exitCode, 2) << describe(unchosen);
+    EXPECT_TRUE(unchosen.err.contains(first) && unchosen.err.contains(second))
+        << describe(unchosen);
+
+    const std::pair<QString, const char*> adapters[] = {{first, "GLINTRA_SIM_ADDRS"},
+                                                        {second, "GLINTRA_SIM2_ADDRS"}};
+    for (const auto& [adapter, variable] : adapters) {
+        SCOPED_TRACE(adapter.toStdString());
+        const ToolRun run = glintra({"discover", "--adapter", adapter, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        QSet<QString> expected, listed;
+        for (const auto& ip : e2e::words(e2e::env(variable))) {
+            expected.insert(QString::fromStdString(ip));
+        }
+        for (const QJsonValue& row : QJsonDocument::fromJson(run.out.toUtf8()).array()) {
+            listed.insert(row["ip"].toString());
+        }
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 // netns-run --sim-args "--cut-transfer-after 1000".
 TEST(CliCutOff, CutOffTransferExitsOne) {
     QTemporaryDir folder;
