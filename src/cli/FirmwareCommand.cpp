@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
 #include "cli/Progress.h"
 #include "cli/RecordFields.h"
 #include "firmware/FirmwareTransfer.h"
@@ -136,8 +137,12 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     const auto target = inBootloader(session, *record);
     if (!target) return kFailed;
 
+    InterruptGuard interrupts;
     FirmwareTransfer transfer;
     Progress progress(session.out(), isatty(STDOUT_FILENO));
+    QObject::connect(&transfer, &FirmwareTransfer::connected, [&] {
+        session.out() << "Connected to " << describe(*target) << ", sending " << path << Qt::endl;
+    });
     QObject::connect(&transfer, &FirmwareTransfer::progress,
                      [&](qint64 sent, qint64 total) { progress.update(sent, total); });
     const TransferResult result =

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
 #include "SimClient.h"
 #include "protocol/Header.h"
 
@@ -158,6 +160,36 @@ TEST(CliOnFleet, FirmwareReachesTheControllerByteExact) {
         EXPECT_EQ(received["sha256"].toString(), sha256(file));
         EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool());
     }
+}
+
+// Ctrl+C during a transfer ends it as a failure; the controller keeps waiting in its
+// bootloader and takes nothing.
+TEST(CliOnFleet, InterruptedTransferFailsAndTheControllerTakesNothing) {
+    QTemporaryDir folder;
+    const QString path =
+        writeFile(folder, QStringLiteral("Glintra_MkII_big.hex"), e2e::intelHexFile(20000));
+    const int updatesBefore = e2e::stateOf(kInBootloader)["firmwareUpdates"].toInt();
+    QProcess process;
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), {"firmware", kInBootloader, path});
+    QByteArray out;
+    while (!out.contains("Connected to") && process.waitForReadyRead(e2e::kPatience.count())) {
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("Connected to")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(e2e::kPatience.count()));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    out += process.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("Update sent")) << out.toStdString();
+    EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
+
+    const QJsonObject state = e2e::waitForState(kInBootloader, [](const QJsonObject& s) {
+        return s.contains("lastTransfer") && !s["lastTransfer"].toObject()["complete"].toBool();
+    });
+    EXPECT_FALSE(state["lastTransfer"].toObject()["complete"].toBool());
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), updatesBefore);
+    EXPECT_EQ(state["Firmware"].toString().left(10), "Bootloader");
 }
 
 TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
