@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "model/Versions.h"
 #include "sim/FleetJson.h"
 #include "sim/SimServer.h"
 
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
         "over TCP while in the bootloader. Every controller answers from its own address, "
         "which must be on a local interface.");
     parser.addHelpOption();
+    // Only the long form: -v is --verbose.
+    const QCommandLineOption versionOption("version", "Displays version information.");
     const QCommandLineOption fleetOption("fleet", "Play the controllers of this fleet file.",
                                          "FILE");
     const QCommandLineOption countOption("count",
@@ -71,8 +74,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
-                       diagOption, cutOption, ignoreOption, burstOption, gapOption, verboseOption});
+                       diagOption, cutOption, ignoreOption, burstOption, gapOption, verboseOption,
+                       versionOption});
     parser.process(app);
+    if (parser.isSet(versionOption)) {
+        std::cout << "glintra-sim " << programVersionText() << std::endl;
+        return 0;
+    }
 
     std::vector<SimController> controllers;
     if (parser.isSet(fleetOption) && parser.isSet(countOption))

@@ -1,6 +1,10 @@
-// Draws the program's pictures: a wordmark logo per brand and the three severity pictures of
-// the diagnostics list. Run once by scripts/draw-images; the PNGs it writes are committed.
+// Draws the program's pictures: a wordmark logo per brand, the three severity pictures of
+// the diagnostics list and the application icon for the desktop's menus (PNG in several sizes
+// and SVG, from the same shapes). Run by scripts/draw-images; what it writes is committed.
+//
+//   draw-images IMAGES_FOLDER [ICON_THEME_FOLDER]
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -76,6 +80,67 @@ void drawSeverity(const QString& name, const QColor& colour, const QString& mark
     image.save(folder + QStringLiteral("/Severity%1.png").arg(name));
 }
 
+// The application icon on a 256-unit square: a dark tile holding a three-by-three block of
+// pixel LEDs lit in the logo's colours.
+struct IconDot {
+    int x, y;
+    const char* colour;
+};
+constexpr int kIconUnits = 256;
+constexpr int kTileOrigin = 16, kTileSize = 224, kTileRadius = 40, kDotRadius = 24;
+constexpr const char* kTileColour = "#1d3557";
+constexpr IconDot kIconDots[] = {
+    {68, 68, "#e63946"},  {128, 68, "#f4a261"},  {188, 68, "#e9c46a"},
+    {68, 128, "#f4a261"}, {128, 128, "#e9c46a"}, {188, 128, "#2a9d8f"},
+    {68, 188, "#e9c46a"}, {128, 188, "#2a9d8f"}, {188, 188, "#457b9d"},
+};
+const QString kIconName = QStringLiteral("org.glintra.GlintraConfig");
+
+void drawIconPng(int size, const QString& themeFolder) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / double(kIconUnits), size / double(kIconUnits));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(QString::fromLatin1(kTileColour)));
+    p.drawRoundedRect(QRectF(kTileOrigin, kTileOrigin, kTileSize, kTileSize), kTileRadius,
+                      kTileRadius);
+    for (const IconDot& dot : kIconDots) {
+        p.setBrush(QColor(QString::fromLatin1(dot.colour)));
+        p.drawEllipse(QPointF(dot.x, dot.y), kDotRadius, kDotRadius);
+    }
+    p.end();
+    const QString folder = themeFolder + QStringLiteral("/%1x%1/apps").arg(size);
+    QDir().mkpath(folder);
+    image.save(folder + u'/' + kIconName + QStringLiteral(".png"));
+}
+
+void writeIconSvg(const QString& themeFolder) {
+    QString svg = QStringLiteral(
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                      "viewBox=\"0 0 %1 %1\">\n"
+                      "  <rect x=\"%2\" y=\"%2\" width=\"%3\" height=\"%3\" rx=\"%4\" "
+                      "fill=\"%5\"/>\n")
+                      .arg(kIconUnits)
+                      .arg(kTileOrigin)
+                      .arg(kTileSize)
+                      .arg(kTileRadius)
+                      .arg(QString::fromLatin1(kTileColour));
+    for (const IconDot& dot : kIconDots) {
+        svg += QStringLiteral("  <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>\n")
+                   .arg(dot.x)
+                   .arg(dot.y)
+                   .arg(kDotRadius)
+                   .arg(QString::fromLatin1(dot.colour));
+    }
+    svg += QStringLiteral("</svg>\n");
+    const QString folder = themeFolder + QStringLiteral("/scalable/apps");
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + kIconName + QStringLiteral(".svg"));
+    if (file.open(QIODevice::WriteOnly)) file.write(svg.toUtf8());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -89,5 +154,10 @@ int main(int argc, char* argv[]) {
     drawSeverity(QStringLiteral("Warning"), QColor(245, 190, 40), QStringLiteral("!"), true,
                  folder);
     drawSeverity(QStringLiteral("Info"), QColor(40, 110, 200), QStringLiteral("i"), false, folder);
+    if (argc > 2) {
+        const QString themeFolder = QString::fromLocal8Bit(argv[2]);
+        for (int size : {16, 24, 32, 48, 64, 128, 256}) drawIconPng(size, themeFolder);
+        writeIconSvg(themeFolder);
+    }
     return 0;
 }

@@ -26,11 +26,20 @@ ProgramWindows::ProgramWindows(MainWindowSettings settings)
       GlintraConfig(editorContext, &Form1),
       GlintraAdv(editorContext, &Form1),
       TCPFirmware(Form1, &Form1),
-      GlintraAdvRGB(editorContext, &Form1) {
+      AboutWin(&Form1),
+      GlintraAdvRGB(editorContext, &Form1),
+      AboutWinBNM(&Form1),
+      AboutWinSVK(&Form1),
+      AboutWinOmbrell(&Form1) {
     Form1.attachDialogs(&GlintraConfig, &GlintraAdv, &GlintraAdvRGB);
     // Shown by the configuration flows for a controller in its bootloader, and after
     // "Update Firmware" has switched a controller into it.
     Form1.attachFirmwareWindow(&TCPFirmware);
+    // About shows the window of the build's brand; brands 3, 5 and 6 have none.
+    Form1.attachAboutWindow(0, &AboutWin);
+    Form1.attachAboutWindow(1, &AboutWinBNM);
+    Form1.attachAboutWindow(2, &AboutWinSVK);
+    Form1.attachAboutWindow(4, &AboutWinOmbrell);
     // A test announcement that changed a record re-displays the open dialog's test panel, from
     // the record the dialog shows.
     QObject::connect(&Form1, &TForm1::testFieldsChanged, &GlintraConfig, [this](int32_t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AboutWindows.h"
 #include "app/TForm1.h"
 #include "editor/EditorContext.h"
 #include "editor/TGlintraAdv.h"
@@ -22,7 +23,11 @@ class ProgramWindows {
     TGlintraConfig GlintraConfig;
     TGlintraAdv GlintraAdv;
     TTCPFirmware TCPFirmware;
+    TAboutWin AboutWin;
     TGlintraAdvRGB GlintraAdvRGB;
+    TAboutWinBNM AboutWinBNM;
+    TAboutWinSVK AboutWinSVK;
+    TAboutWinOmbrell AboutWinOmbrell;
 };
 
 }  // namespace glintra

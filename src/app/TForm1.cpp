@@ -175,6 +175,8 @@ void TForm1::buildControls() {
 
     connect(Net_Search, &QPushButton::clicked, this, &TForm1::Net_SearchClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TForm1::btnRefreshClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TForm1::btnHelpClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
     connect(comboNetAdapter, &QComboBox::currentIndexChanged, this, &TForm1::comboNetAdapterChange);
     connect(Network_Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::Network_GridHeaderClick);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -79,6 +80,12 @@ class TForm1 : public QWidget {
     void TriggerBootloaderV4Below();
     void attachFirmwareWindow(QDialog* firmware) { firmwareWindow_ = firmware; }
 
+    // Help opens the guide (or brand 4's support page); About shows the about window attached
+    // for the build's brand, if it has one (TForm1HelpAbout.cpp).
+    void attachAboutWindow(uint8_t brand, QDialog* window);
+    void btnHelpClick();
+    void btnAboutClick();
+
     // Adapters and binding.
     void UpdateNetInterfaces();
     void RebindIP();
@@ -145,6 +152,7 @@ class TForm1 : public QWidget {
 
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
+    std::map<uint8_t, QDialog*> aboutWindows_;
     bool shownOnce_ = false;
     bool labelUpdatePending_ = false;
     ControllerLink* link_ = nullptr;
