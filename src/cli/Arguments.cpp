@@ -52,6 +52,47 @@ const std::vector<CommandSpec>& commandSpecs() {
           {"--colour", "R,G,B[,W]", "the test colour, each 0 to 255 (white 0 when left out)"}},
          "MODE is none, rgbw-cycle, red, green, blue, white, set-colour, colour-fade or\n"
          "single-pixel, or its number, 0 to 8.\n"},
+        {"set",
+         "TARGET FIELD=VALUE...",
+         2,
+         kAnyNumber,
+         "change configuration fields of a controller and check that it took them",
+         {kAdapter, kTimeout},
+         "FIELD=VALUE replaces a field; for a per-output list one number sets every output,\n"
+         "a comma-separated list sets them all, and FIELD[k]=VALUE sets output k (from 1).\n"
+         "Flags take true/false, on/off, yes/no or 1/0; colourOrder also takes names such\n"
+         "as GRB. The configuration message of the controller's generation is sent, then\n"
+         "the controller is polled again: a field it does not report as sent, or no answer,\n"
+         "fails the command.\n"},
+        {"backup",
+         "[TARGET...]",
+         0,
+         kAnyNumber,
+         "save the configuration of controllers to a JSON file",
+         {kAdapter,
+          kTimeout,
+          {"--all", "", "every controller that answers"},
+          {"-o", "FILE", "the backup file to write (required)"}}},
+        {"restore",
+         "FILE",
+         1,
+         1,
+         "put the configuration of a backup back onto its controllers",
+         {kAdapter,
+          kTimeout,
+          {"--to", "TARGET", "onto this controller instead (a clone of one saved controller)"},
+          {"--only", "MAC", "only the saved controller with this MAC (repeatable)", true},
+          {"--dry-run", "", "show the fields that would change and send nothing"},
+          {"--yes", "", "do not ask before sending"},
+          {"--with-network", "", "a clone takes the saved address settings too"},
+          {"--with-name", "", "a clone takes the saved nickname too"}},
+         "Each controller of the file is found by its MAC address (or is the one --to names),\n"
+         "the fields that would change are listed, and the configuration message of its\n"
+         "generation is sent and checked by polling again. The whole restore is refused,\n"
+         "with nothing sent, when the file is not a valid backup or when a target is of\n"
+         "another model or generation or cannot take the saved outputs and pixels. A\n"
+         "controller that does not answer is reported and counts as failed; the others go\n"
+         "on. Without --yes, on a terminal, the command asks before sending.\n"},
         {"firmware",
          "TARGET FILE.hex",
          2,
@@ -116,17 +157,21 @@ ParseResult parseArguments(const std::vector<std::string>& words) {
         const std::string name = word.substr(0, equals);
         const OptionSpec* option = findOption(command, name);
         if (!option) return {std::nullopt, "unknown option " + name + " for " + first};
-        if (invocation.has(name)) return {std::nullopt, name + " given twice"};
+        if (invocation.has(name) && !option->repeatable) {
+            return {std::nullopt, name + " given twice"};
+        }
+        std::string value;
         if (option->valueName.empty()) {
             if (equals != std::string::npos) return {std::nullopt, name + " takes no value"};
-            invocation.options.emplace(name, std::string());
         } else if (equals != std::string::npos) {
-            invocation.options.emplace(name, word.substr(equals + 1));
+            value = word.substr(equals + 1);
         } else if (i + 1 < words.size()) {
-            invocation.options.emplace(name, words[++i]);
+            value = words[++i];
         } else {
             return {std::nullopt, name + " needs a value (" + std::string(option->valueName) + ")"};
         }
+        auto [at, added] = invocation.options.emplace(name, value);
+        if (!added) at->second += "," + value;
     }
     if (invocation.arguments.size() < command.minArguments) {
         return {std::nullopt, first + " needs " + std::string(command.arguments)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +14,11 @@ struct OptionSpec {
     std::string_view name;       // "--timeout"
     std::string_view valueName;  // "MS"; empty for a switch
     std::string_view help;
+    // May be given more than once; the values are kept joined by ",".
+    bool repeatable = false;
 };
+
+inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
 struct CommandSpec {
     std::string_view name;

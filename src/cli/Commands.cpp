@@ -7,6 +7,7 @@
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
 #include "link/ControllerSends.h"
+#include "model/ConfigFields.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
@@ -22,6 +23,9 @@ Runner runnerOf(std::string_view command) {
     if (command == "show") return runShow;
     if (command == "identify") return runIdentify;
     if (command == "test") return runTest;
+    if (command == "set") return runSet;
+    if (command == "backup") return runBackup;
+    if (command == "restore") return runRestore;
     return runFirmware;
 }
 
@@ -79,6 +83,17 @@ ExitCode reportSend(Session& session, SendOutcome outcome, const TGlintraCtrl& r
             break;
     }
     return session.fail(QStringLiteral("could not send to %1").arg(describe(record)));
+}
+
+// The configurable fields, for set's help.
+QString fieldsHelp() {
+    QString text = QStringLiteral("\nFields:\n");
+    for (const config::FieldInfo& field : config::allFields()) {
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(field.name.data(), field.name.size()), -22)
+                    .arg(QString::fromLatin1(field.meaning.data(), field.meaning.size()));
+    }
+    return text;
 }
 
 }  // namespace
@@ -178,6 +193,7 @@ int run(const QStringList& words, QTextStream& out, QTextStream& err) {
     }
     if (invocation.help) {
         out << fromUtf8(helpText(invocation.command));
+        if (invocation.command && invocation.command->name == "set") out << fieldsHelp();
         out.flush();
         return kSuccess;
     }

@@ -16,5 +16,8 @@ ExitCode runShow(Session& session, const Invocation& invocation);
 ExitCode runIdentify(Session& session, const Invocation& invocation);
 ExitCode runTest(Session& session, const Invocation& invocation);
 ExitCode runFirmware(Session& session, const Invocation& invocation);
+ExitCode runSet(Session& session, const Invocation& invocation);
+ExitCode runBackup(Session& session, const Invocation& invocation);
+ExitCode runRestore(Session& session, const Invocation& invocation);
 
 }  // namespace glintra::cli

@@ -1,10 +1,8 @@
 // glintra firmware: the firmware window's checks and transfer, from the command line.
 #include <unistd.h>
 
-#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
-#include <QTimer>
 #include <cstdio>
 
 #include "cli/Commands.h"
@@ -35,19 +33,6 @@ std::u16string_view view(const QString& text) {
             static_cast<std::size_t>(text.size())};
 }
 
-void pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool askYes(Session& session, const QString& question) {
-    session.out() << question << " [y/N] " << Qt::flush;
-    QTextStream in(stdin);
-    const QString answer = in.readLine().trimmed().toLower();
-    return answer == QStringLiteral("y") || answer == QStringLiteral("yes");
-}
-
 // Whether the file may go to this controller: the window's name checks, with --yes (or the
 // user's answer on a terminal) for a file that looks meant for the other generation.
 std::optional<ExitCode> checkFile(Session& session, const Invocation& invocation,
@@ -60,8 +45,7 @@ std::optional<ExitCode> checkFile(Session& session, const Invocation& invocation
         case FirmwareFileCheck::AskFirst: {
             const QString warning = kIncompatible.arg(describe(record));
             if (invocation.has("--yes")) return std::nullopt;
-            if (isatty(STDIN_FILENO) &&
-                askYes(session, warning + QStringLiteral("; send anyway?"))) {
+            if (session.canAsk() && session.askYes(warning + QStringLiteral("; send anyway?"))) {
                 return std::nullopt;
             }
             return session.fail(warning + QStringLiteral("; nothing sent (--yes sends anyway)"));

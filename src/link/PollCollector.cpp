@@ -26,6 +26,7 @@ bool PollCollector::bindTo(const QHostAddress& address) {
 
 SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& enough) {
     replies_.clear();
+    lengths_.clear();
     heard_.clear();
     const SendOutcome sent = sendPollRequest(*endpoint_, to);
     if (sent != SendOutcome::Sent) return sent;
@@ -57,6 +58,7 @@ void PollCollector::handleDatagram(std::span<const uint8_t> datagram) {
     }
     if (!record || !heard_.emplace(record->CurrentIP, record->MAC).second) return;
     replies_.push_back(std::move(*record));
+    lengths_.push_back(datagram.size());
     emit replyCollected();
     if (enough_ && stop_ && enough_(replies_)) stop_();
 }

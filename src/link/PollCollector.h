@@ -35,6 +35,9 @@ class PollCollector : public QObject {
     SendOutcome poll(int limitMs, const QString& to = kBroadcastAddress, const Enough& enough = {});
 
     const std::vector<TGlintraCtrl>& replies() const { return replies_; }
+    // The length of each reply, in the same order: a legacy reply's length says which fields
+    // it carries.
+    const std::vector<std::size_t>& replyLengths() const { return lengths_; }
 
     void handleDatagram(std::span<const uint8_t> datagram);
 
@@ -45,6 +48,7 @@ class PollCollector : public QObject {
   private:
     UdpEndpoint* endpoint_;
     std::vector<TGlintraCtrl> replies_;
+    std::vector<std::size_t> lengths_;
     std::set<std::pair<Ipv4, MacAddress>> heard_;
     Enough enough_;
     std::function<void()> stop_;

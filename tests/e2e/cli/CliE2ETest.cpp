@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <map>
 
 #include <signal.h>
 
@@ -315,6 +316,116 @@ TEST(CliOnTwoAdapters, TheAdapterMustBeChosenAndOnlyItsFleetAnswers) {
         }
         EXPECT_EQ(listed, expected);
     }
+}
+
+// A controller's entry in the state file as its settings stand: what it received and how
+// its transfers went left out.
+QJsonObject settingsOf(const char* ip) {
+    QJsonObject entry = e2e::stateOf(ip);
+    for (const char* key : {"received", "lastRejected", "identify", "lastTransfer",
+                            "firmwareReceived", "firmwareUpdates"}) {
+        entry.remove(key);
+    }
+    return entry;
+}
+
+// The built-in fleet, fresh: back up everything, change several controllers of both
+// generations with set, and restore.
+TEST(CliBackupRestore, RestoreBringsBackWhatSetChanged) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("fleet.json"));
+    const char* const changed[] = {"10.77.0.11", "10.77.0.12", "10.77.0.14", "10.77.0.21"};
+    std::map<std::string, QJsonObject> before;
+    for (const char* ip : changed) before[ip] = settingsOf(ip);
+
+    const ToolRun backup = glintra({"backup", "--all", "-o", file});
+    ASSERT_EQ(backup.exitCode, 0) << describe(backup);
+    // The controller in its bootloader reports no configuration: left out, and said so.
+    EXPECT_TRUE(backup.err.contains(kInBootloader)) << describe(backup);
+    const QJsonObject document = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }();
+    EXPECT_EQ(document["controllers"].toArray().size(), 6);
+
+    const QStringList sets[] = {
+        {"set", "10.77.0.11", "nickname=Changed", "pixels=100", "gammaRed=25"},
+        {"set", "10.77.0.12", "brightness[2]=40", "holdLastFrame=on"},
+        {"set", "10.77.0.14", "protocol=1", "startUniverse=7"},
+        {"set", "10.77.0.21", "nickname=Porch two", "pixels=50"},
+    };
+    for (const QStringList& arguments : sets) {
+        const ToolRun run = glintra(arguments);
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        EXPECT_TRUE(run.out.contains("Verified")) << describe(run);
+    }
+    for (const char* ip : changed) EXPECT_NE(settingsOf(ip), before[ip]) << ip;
+
+    const ToolRun dryRun = glintra({"restore", file, "--dry-run"});
+    ASSERT_EQ(dryRun.exitCode, 0) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("nickname: Changed -> ")) << describe(dryRun);
+    for (const char* ip : changed) EXPECT_NE(settingsOf(ip), before[ip]) << ip;
+
+    const ToolRun restore = glintra({"restore", file, "--yes"});
+    ASSERT_EQ(restore.exitCode, 0) << describe(restore);
+    for (const char* ip : changed) {
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_EQ(settingsOf(ip), before[ip]) << ip;
+    }
+}
+
+TEST(CliBackupRestore, RestoreOntoAnotherModelIsRefusedAndNothingSent) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("one.json"));
+    ASSERT_EQ(glintra({"backup", kCurrent8, "-o", file}).exitCode, 0);
+
+    // 10.77.0.13 is a Glintra 4 MkII; the backup holds a Glintra 16 MkII.
+    const ToolRun run = glintra({"restore", file, "--to", kUntouched6, "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains(kUntouched6)) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched6));
+    EXPECT_FALSE(e2e::stateOf(kUntouched6)["received"].toObject().contains("config"));
+
+    // A file that is not a backup is refused before anything is looked for.
+    const QString broken = writeFile(folder, QStringLiteral("broken.json"), "{\"format\": ");
+    const ToolRun bad = glintra({"restore", broken, "--yes"});
+    EXPECT_EQ(bad.exitCode, 1) << describe(bad);
+    EXPECT_FALSE(bad.err.isEmpty());
+}
+
+// netns-run --fleet twins-fleet.json: two controllers of one model.
+TEST(CliClone, CloneKeepsTheTargetsAddressAndNameUnlessAsked) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("source.json"));
+    ASSERT_EQ(glintra({"set", "10.77.0.31", "nickname=Source", "gammaRed=25"}).exitCode, 0);
+    ASSERT_EQ(glintra({"backup", "10.77.0.31", "-o", file}).exitCode, 0);
+
+    ToolRun run = glintra({"restore", file, "--to", "10.77.0.32", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.contains("keeps its own")) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.32"));
+    QJsonObject target = e2e::stateOf("10.77.0.32");
+    EXPECT_EQ(target["Gamma"].toArray()[0], 25);
+    EXPECT_EQ(target["Nickname"], "Twin");
+    EXPECT_EQ(target["ip"], "10.77.0.32");
+
+    run = glintra({"restore", file, "--to", "10.77.0.32", "--with-name", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.32"));
+    EXPECT_EQ(e2e::stateOf("10.77.0.32")["Nickname"], "Source");
+}
+
+// netns-run --sim-args "--ignore-config 10.77.0.12": that controller keeps none of its settings.
+TEST(CliVerify, SettingsTheControllerDoesNotKeepFailTheCommand) {
+    const ToolRun run = glintra({"set", kUntouched7, "nickname=Ignored", "gammaRed=27"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("nickname: sent Ignored")) << describe(run);
+    EXPECT_TRUE(run.err.contains("gammaRed: sent 27")) << describe(run);
+    EXPECT_TRUE(e2e::stateOf(kUntouched7)["received"].toObject().contains("config"));
+
+    const ToolRun kept = glintra({"set", kCurrent8, "nickname=Kept"});
+    EXPECT_EQ(kept.exitCode, 0) << describe(kept);
 }
 
 // netns-run --sim-args "--cut-transfer-after 1000".
