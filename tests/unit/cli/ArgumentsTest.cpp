@@ -27,6 +27,19 @@ TEST(Arguments, ReadsCommandsArgumentsAndOptionsInAnyOrder) {
         {{"identify", "Stage left", "--off"}, "identify", {"Stage left"}, {{"--off", ""}}},
         // After "--" a word that starts with "-" is a nickname.
         {{"show", "--", "--odd-name"}, "show", {"--odd-name"}, {}},
+        {{"set", "10.0.0.5", "nickname=Stage", "pixels[2]=5"},
+         "set",
+         {"10.0.0.5", "nickname=Stage", "pixels[2]=5"},
+         {}},
+        {{"backup", "--all", "-o", "fleet.json"},
+         "backup",
+         {},
+         {{"--all", ""}, {"-o", "fleet.json"}}},
+        // A repeatable option keeps every value.
+        {{"restore", "f.json", "--only", "a", "--only=b", "--dry-run"},
+         "restore",
+         {"f.json"},
+         {{"--only", "a,b"}, {"--dry-run", ""}}},
         {{"firmware", "02:47:4c:00:00:11", "a.hex", "--yes"},
          "firmware",
          {"02:47:4c:00:00:11", "a.hex"},
@@ -56,6 +69,11 @@ TEST(Arguments, RefusesWhatIsNotACommandLine) {
         {"identify", "a", "--off=yes"},
         {"identify", "a", "--colour", "1,2,3"},
         {"help", "bogus"},
+        {"set", "10.0.0.5"},
+        {"restore"},
+        {"restore", "f.json", "--to"},
+        {"restore", "f.json", "--to", "a", "--to", "b"},
+        {"backup", "-o"},
     };
     for (const auto& words : cases) {
         const ParseResult result = parseArguments(words);
