@@ -416,6 +416,24 @@ TEST(CliClone, CloneKeepsTheTargetsAddressAndNameUnlessAsked) {
     EXPECT_EQ(e2e::stateOf("10.77.0.32")["Nickname"], "Source");
 }
 
+// netns-run --spare-addr 10.77.0.99: a controller given a new static address answers from it,
+// and the check finds it there by its MAC. A legacy controller with the shortest reply (no
+// LED type in it) is checked on what its reply carries.
+TEST(CliMove, SetFindsAMovedControllerByItsMac) {
+    ToolRun run = glintra({"set", kCurrent8, "dhcp=false", "staticIp=10.77.0.99"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.contains("Verified")) << describe(run);
+    const QJsonArray listed =
+        QJsonDocument::fromJson(glintra({"discover", "--json"}).out.toUtf8()).array();
+    QStringList addresses;
+    for (const QJsonValue& row : listed) addresses << row["ip"].toString();
+    EXPECT_TRUE(addresses.contains("10.77.0.99")) << addresses.join(' ').toStdString();
+    EXPECT_FALSE(addresses.contains(kCurrent8)) << addresses.join(' ').toStdString();
+
+    run = glintra({"set", "10.77.0.22", "nickname=Porch two"});
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+}
+
 // netns-run --sim-args "--ignore-config 10.77.0.12": that controller keeps none of its settings.
 TEST(CliVerify, SettingsTheControllerDoesNotKeepFailTheCommand) {
     const ToolRun run = glintra({"set", kUntouched7, "nickname=Ignored", "gammaRed=27"});
