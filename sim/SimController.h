@@ -38,6 +38,10 @@ struct SimController {
     // bootloader with this text's last number raised by one.
     Text appFirmware;
 
+    // Reads configuration and network messages but keeps none of them, as a controller whose
+    // settings do not stick (glintra-sim --ignore-config).
+    bool ignoresSettings = false;
+
     bool identifyOn = false;
     uint8_t identifyDuration = 0;
 
