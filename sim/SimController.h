@@ -38,6 +38,9 @@ struct SimController {
     // bootloader with this text's last number raised by one.
     Text appFirmware;
 
+    // A controller without power answers nothing and takes no firmware.
+    bool switchedOff = false;
+
     bool identifyOn = false;
     uint8_t identifyDuration = 0;
 
