@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "editor/rules/StartChannel.h"
 #include "model/ControllerRules.h"
@@ -54,16 +55,35 @@ bool usesStaticAddress(const TGlintraCtrl& c) {
     return c.DHCP != 1 && c.StaticIP != Ipv4{};
 }
 
+// Rows sorted by protocol and start: a row can only meet the rows after it that start no later
+// than it ends, so a fleet of thousands of outputs is not compared pair by pair. The
+// conflicts come out in the order of the rows they were given in.
 void findOverlaps(const std::vector<ControllerIdentity>& ids, std::span<const PatchRow> rows,
                   std::vector<Conflict>& out) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t j = i + 1; j < rows.size(); ++j) {
-            const auto shared = sharedChannels(rows[i], rows[j]);
-            if (!shared) continue;
-            out.push_back({ConflictKind::UniverseOverlap, rows[i].controller, rows[j].controller,
-                           rows[i].output, rows[j].output,
-                           overlapText(ids, rows[i], rows[j], *shared)});
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto startOf = [&](std::size_t i) {
+        return std::tuple(rows[i].protocol, rows[i].startUniverse, rows[i].startChannel, i);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
+
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const PatchRow& a = rows[order[k]];
+        for (std::size_t m = k + 1; m < order.size(); ++m) {
+            const PatchRow& b = rows[order[m]];
+            if (b.protocol != a.protocol || b.startUniverse > a.endUniverse) break;
+            if (sharedChannels(a, b))
+                pairs.emplace_back(std::min(order[k], order[m]), std::max(order[k], order[m]));
         }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [i, j] : pairs) {
+        const auto shared = sharedChannels(rows[i], rows[j]);
+        out.push_back({ConflictKind::UniverseOverlap, rows[i].controller, rows[j].controller,
+                       rows[i].output, rows[j].output,
+                       overlapText(ids, rows[i], rows[j], *shared)});
     }
 }
 

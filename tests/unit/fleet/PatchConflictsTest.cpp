@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/unit/fleet/FleetFixtures.h"
 
 namespace glintra::fleet {
@@ -144,6 +146,83 @@ TEST(FindConflicts, OverlappingUniverseRanges) {
         SCOPED_TRACE(c.name);
         const auto found = overlapsOf(c.fleet);
         EXPECT_EQ(found, c.overlaps) << describeOverlaps(found);
+    }
+}
+
+TEST(FindConflicts, FindsEveryOverlappingPairOfACrowdedFleet) {
+    // Many short outputs on few universes, both protocols, 3 and 4 colours, groups: every
+    // pair that shares a channel must be reported once, in the order of the rows.
+    std::mt19937 random(12);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    std::vector<TGlintraCtrl> fleet;
+    for (uint8_t n = 1; n <= 12; ++n) {
+        TGlintraCtrl c = currentController({10, 77, 1, n}, "", 8);
+        c.Protocol = static_cast<uint8_t>(pick(0, 1));
+        c.LedType = static_cast<uint8_t>(pick(0, 1));
+        for (int o = 1; o <= 8; ++o) {
+            setOutput(c, o, static_cast<uint16_t>(pick(1, 4)), static_cast<uint16_t>(pick(1, 508)),
+                      static_cast<uint32_t>(pick(0, 300)), static_cast<uint16_t>(pick(1, 3)));
+        }
+        fleet.push_back(c);
+    }
+    const auto rows = patchRows(fleet);
+    std::vector<std::pair<std::size_t, std::size_t>> expected;  // pairs of row indices
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            if (sharedChannels(rows[i], rows[j])) expected.emplace_back(i, j);
+        }
+    }
+    ASSERT_GT(expected.size(), 20u);  // the fleet really is crowded
+
+    const auto conflicts = findConflicts(fleet, rows, std::nullopt);
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    auto rowOf = [&](std::size_t controller, int output) {
+        return controller * 8 + static_cast<std::size_t>(output - 1);
+    };
+    for (const auto& c : conflicts) {
+        if (c.kind == ConflictKind::UniverseOverlap)
+            found.emplace_back(rowOf(c.first, c.firstOutput), rowOf(*c.second, c.secondOutput));
+    }
+    EXPECT_EQ(found, expected);
+}
+
+TEST(SharedChannels, ComparesChannelByChannelWithinEachUniverse) {
+    auto row = [](uint8_t protocol, bool rgbw, int64_t su, int64_t sc, int64_t eu, int64_t ec) {
+        PatchRow r;
+        r.protocol = protocol;
+        r.fourColour = rgbw;
+        r.startUniverse = su;
+        r.startChannel = sc;
+        r.endUniverse = eu;
+        r.endChannel = ec;
+        r.channels = 1;  // any non-zero count: the range is what is compared
+        return r;
+    };
+    const struct {
+        const char* name;
+        PatchRow a, b;
+        std::optional<SharedChannels> shared;
+    } cases[] = {
+        {"touching, not overlapping", row(0, false, 1, 1, 1, 300), row(0, false, 1, 301, 1, 400),
+         std::nullopt},
+        {"one channel", row(0, false, 1, 1, 1, 300), row(0, false, 1, 300, 1, 400),
+         SharedChannels{1, 300, 300}},
+        {"other protocol", row(0, false, 1, 1, 1, 300), row(2, false, 1, 1, 1, 300), std::nullopt},
+        {"3-colour leaves 511 and 512 free", row(0, false, 1, 400, 2, 3),
+         row(0, true, 1, 511, 1, 512), std::nullopt},
+        {"4-colour takes 511 and 512", row(0, true, 1, 400, 2, 3), row(0, true, 1, 511, 1, 512),
+         SharedChannels{1, 511, 512}},
+        {"a whole universe against the start of another", row(0, false, 1, 1, 3, 10),
+         row(0, false, 2, 500, 3, 20), SharedChannels{2, 500, 510}},
+        {"free at the end of the first universe, shared in the next", row(0, false, 1, 400, 2, 100),
+         row(0, true, 1, 511, 2, 50), SharedChannels{2, 1, 50}},
+        {"ends before the other starts in its last universe", row(0, false, 1, 1, 3, 10),
+         row(0, false, 3, 11, 4, 20), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sharedChannels(c.a, c.b), c.shared);
+        EXPECT_EQ(sharedChannels(c.b, c.a), c.shared);
     }
 }
 
