@@ -36,4 +36,21 @@ std::string networkAddressText(std::string_view address, std::string_view mask) 
     return addressText(network);
 }
 
+std::optional<MacAddress> parseMac(std::string_view text) {
+    constexpr std::size_t kLength = 17;  // six pairs of digits and five separators
+    if (text.size() != kLength) return std::nullopt;
+    const char separator = text[2];
+    if (separator != '-' && separator != ':') return std::nullopt;
+    MacAddress mac{};
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        const auto pair = text.substr(i * 3, 2);
+        if (i > 0 && text[i * 3 - 1] != separator) return std::nullopt;
+        unsigned value = 0;
+        const auto result = std::from_chars(pair.data(), pair.data() + 2, value, 16);
+        if (result.ec != std::errc() || result.ptr != pair.data() + 2) return std::nullopt;
+        mac[i] = static_cast<uint8_t>(value);
+    }
+    return mac;
+}
+
 }  // namespace glintra

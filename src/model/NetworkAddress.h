@@ -16,6 +16,10 @@ std::optional<Ipv4> parseIpv4(std::string_view text);
 // when either text is not a dotted IPv4 address.
 std::string networkAddressText(std::string_view address, std::string_view mask);
 
+// "0a-1b-2c-3d-4e-5f" (also with ":" between the bytes, either case) as six bytes; nothing for
+// any other text.
+std::optional<MacAddress> parseMac(std::string_view text);
+
 inline uint32_t toUint32(const Ipv4& ip) {
     return (uint32_t{ip[0]} << 24) | (uint32_t{ip[1]} << 16) | (uint32_t{ip[2]} << 8) | ip[3];
 }

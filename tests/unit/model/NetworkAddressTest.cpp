@@ -37,5 +37,15 @@ TEST(Brand, UnknownBrandsActAsBrandZero) {
     EXPECT_EQ(&brandInfo(255), &brandInfo(0));
 }
 
+TEST(NetworkAddress, MacAddressTexts) {
+    const MacAddress mac{0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
+    EXPECT_EQ(parseMac("0a-1b-2c-3d-4e-5f"), mac);
+    EXPECT_EQ(parseMac("0A:1B:2C:3D:4E:5F"), mac);
+    for (const char* bad : {"0a-1b-2c-3d-4e", "0a-1b-2c-3d-4e-5f-", "0a-1b:2c-3d-4e-5f",
+                            "0a-1b-2c-3d-4e-5g", "+a-1b-2c-3d-4e-5f", ""}) {
+        EXPECT_EQ(parseMac(bad), std::nullopt) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace glintra
