@@ -1,6 +1,7 @@
 #include "sim/MessageAppliers.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/ControllerRules.h"
 #include "protocol/ByteReader.h"
@@ -77,6 +78,25 @@ Applied checkEnd(const ByteReader& in, std::span<const uint8_t> datagram) {
     return Applied::yes();
 }
 
+// A legacy configuration names the model by its output count only: "Glintra 16" for every
+// 16-output model, "Glintra 4" for the others, padded with zero bytes.
+std::array<uint8_t, kLegacyModelTextLength> legacyConfigModelText(const SimController& c) {
+    const std::string name = c.rec.NumStrings == kLegacyOutputs ? "Glintra 16" : "Glintra 4";
+    std::array<uint8_t, kLegacyModelTextLength> text{};
+    std::copy(name.begin(), name.end(), text.begin());
+    return text;
+}
+
+// The text up to its first zero byte, other bytes outside printable ASCII as "?".
+std::string printable(std::span<const uint8_t> text) {
+    std::string out;
+    for (uint8_t b : text) {
+        if (b == 0) break;
+        out += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '?';
+    }
+    return out;
+}
+
 }  // namespace
 
 Applied applyCurrentConfig(SimController& c, std::span<const uint8_t> datagram) {
@@ -133,7 +153,12 @@ Applied applyLegacyConfig(SimController& c, std::span<const uint8_t> datagram) {
         return Applied::no("legacy configuration without version byte 2");
 
     ByteReader in(datagram, kHeaderLength);
-    in.skip(kLegacyModelTextLength);  // "Glintra 16" or "Glintra 4": the output count only
+    std::array<uint8_t, kLegacyModelTextLength> model{};
+    in.bytes(model);
+    if (model != legacyConfigModelText(c)) {
+        return Applied::no("legacy configuration for model \"" + printable(model) +
+                           "\", expected \"" + printable(legacyConfigModelText(c)) + "\"");
+    }
     TGlintraCtrl r = c.rec;
     r.DHCP = in.u8();
     nickname(in, r);

@@ -24,7 +24,8 @@ struct Applied {
 
 // Configuration, current layout: N per-output and D DMX512 entries as the controller reports.
 Applied applyCurrentConfig(SimController& c, std::span<const uint8_t> datagram);
-// Configuration, fixed 338-byte legacy layout.
+// Configuration, fixed 338-byte legacy layout, whose model text must be the one for the
+// controller's output count ("Glintra 16" or "Glintra 4").
 Applied applyLegacyConfig(SimController& c, std::span<const uint8_t> datagram);
 // Network settings (27 bytes, broadcast, addressed by MAC). A static address is taken as the
 // controller's current address at once; with DHCP the controller keeps its address.

@@ -176,6 +176,42 @@ TEST(LegacyConfig, RejectsOtherLengthsVersionsAndCurrentControllers) {
     EXPECT_FALSE(applyLegacyConfig(current, legacyConfig()).ok);
 }
 
+TEST(LegacyConfig, ModelTextMustNameTheControllersOutputCount) {
+    const auto withModel = [](const std::string& model) {
+        auto m = legacyConfig();
+        std::fill(m.begin() + 12, m.begin() + 32, 0);
+        std::copy(model.begin(), model.end(), m.begin() + 12);
+        return m;
+    };
+    auto strayByte = withModel("Glintra 4");
+    strayByte[31] = 1;
+    const struct {
+        const char* name;
+        int outputs;
+        std::vector<uint8_t> message;
+        bool taken;
+    } cases[] = {
+        {"16 outputs", 16, withModel("Glintra 16"), true},
+        {"4 outputs", 4, withModel("Glintra 4"), true},
+        {"4 outputs named 16", 4, withModel("Glintra 16"), false},
+        {"16 outputs named 4", 16, withModel("Glintra 4"), false},
+        {"the reply's own model text", 16, withModel("Glintra 16 LR"), false},
+        {"a stray byte in the padding", 4, strayByte, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto controller = legacyController();
+        controller.rec.NumStrings = static_cast<uint8_t>(c.outputs);
+        const auto before = controller.rec;
+        const Applied applied = applyLegacyConfig(controller, c.message);
+        EXPECT_EQ(applied.ok, c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(controller.rec, before);
+            EXPECT_NE(applied.why.find("model"), std::string::npos) << applied.why;
+        }
+    }
+}
+
 std::vector<uint8_t> networkSettings(const MacAddress& mac, uint8_t dhcp, Ipv4 ip) {
     ByteWriter out;
     writeHeader(out, Opcode::NetworkConfig, 6);

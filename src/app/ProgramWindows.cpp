@@ -20,12 +20,19 @@ EditorContext editorContextOf(TForm1& form) {
 
 }  // namespace
 
+FirmwareContext firmwareContextOf(TForm1& form) {
+    return {
+        .selectedRecord = [&form] { return form.controller(form.SelectedController()); },
+        .selectedModel = [&form] { return form.SelectedControllerModel(); },
+    };
+}
+
 ProgramWindows::ProgramWindows(MainWindowSettings settings)
     : Form1(std::move(settings)),
       editorContext(editorContextOf(Form1)),
       GlintraConfig(editorContext, &Form1),
       GlintraAdv(editorContext, &Form1),
-      TCPFirmware(Form1, &Form1),
+      TCPFirmware(firmwareContextOf(Form1), &Form1),
       AboutWin(&Form1),
       GlintraAdvRGB(editorContext, &Form1),
       AboutWinBNM(&Form1),

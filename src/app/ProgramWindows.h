@@ -10,6 +10,9 @@
 
 namespace glintra {
 
+// What the firmware window needs of the main window's selection.
+FirmwareContext firmwareContextOf(TForm1& form);
+
 // Every window of the program, each created once at start and living until the program
 // ends: the main window first, then the dialogs, hidden until a flow shows them.
 class ProgramWindows {

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include "app/DeviceListModel.h"
-#include "app/MessageBoxes.h"
 #include "app/UdpEndpoint.h"
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraConfig.h"
@@ -32,6 +31,7 @@
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
 #include "protocol/PollReply.h"
+#include "ui/MessageBoxes.h"
 
 // The pictures live in a static library: make sure the linker keeps them.
 static void loadEmbeddedImages() {
@@ -433,11 +433,6 @@ void TForm1::Network_GridCellDblClick() {
     } else {
         NetCtrlSettings();
     }
-}
-
-void TForm1::NetCtrlSettingsV4Below() {
-    // Legacy controllers are not configured by this program yet: a double click on their row
-    // only selects them.
 }
 
 void TForm1::SetSelectedController() {

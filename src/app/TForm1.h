@@ -25,6 +25,7 @@ class QTimer;
 
 namespace glintra {
 
+struct ConfigFlowGeneration;
 class DeviceListModel;
 class TGlintraAdv;
 class TGlintraAdvRGB;
@@ -139,11 +140,15 @@ class TForm1 : public QWidget {
 
     void showFirmwareWindow();
 
-    // Steps of the current controller's configuration flow (CurrentFlow.cpp).
+    // The steps both configuration flows share (ConfigFlow.cpp), and what each generation
+    // fills and reads (CurrentFlow.cpp, LegacyFlow.cpp).
+    void runConfigFlow(const ConfigFlowGeneration& generation);
     std::optional<std::size_t> selectedAdapter() const;
     void networkSettingsOnly();
     bool fillConfigurationDialog();
-    void readConfigurationDialog();
+    void readConfigurationDialog(TGlintraCtrl& record);
+    bool fillConfigurationDialogV4Below();
+    void readConfigurationDialogV4Below(TGlintraCtrl& record);
 
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;

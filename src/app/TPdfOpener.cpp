@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 
 // The guide lives in a static library: make sure the linker keeps it.
 static void loadEmbeddedGuide() {

@@ -131,7 +131,11 @@ void TGlintraAdvRGB::ReadAdvancedRGBForm() {
         // A legacy controller's single order is stored by the legacy flow.
         if (!perOutput) return;
         record->RgbOrder = {0xFF, 0xFF, 0xFF};
-        for (int i = 0; i < kLegacyOrders; ++i) store(i, AdvRGB[i]);
+        // Its message always carries sixteen orders. The lists of outputs the controller does
+        // not have were not filled from it and hold what an earlier dialog left there: those
+        // outputs keep the orders the controller reported.
+        const int outputs = std::min<int>(record->NumUsableOutputs, kLegacyOrders);
+        for (int i = 0; i < outputs; ++i) store(i, AdvRGB[i]);
         return;
     }
     if (perOutput) {

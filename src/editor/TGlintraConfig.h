@@ -55,6 +55,9 @@ class TGlintraConfig : public QDialog {
     bool CurrentDriverCondensable();
     // Sets the selected record's NumUsableOutputs for the chosen output mode.
     void CalculateExpandedOutputs();
+    // Stacks the LED group's rows without the clock-speed row and the output-mode row where
+    // those are left out, sizes the group to its rows and places the gamma group below it.
+    void placeLedRows(bool clockSpeedRow, bool outputModeRow);
 
     // The Test tab. It always shows the selected record's test state; each change the user
     // makes is stored in the record and sent to the controller at once.

@@ -12,9 +12,9 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
+#include "editor/rules/LegacyOptions.h"
 #include "editor/rules/PixelLimits.h"
 #include "model/ControllerRules.h"
-#include "model/Versions.h"
 
 namespace glintra {
 
@@ -36,14 +36,21 @@ constexpr uint8_t kAdjustableClock = 4;
 constexpr uint8_t kExpandable = 1;
 constexpr uint8_t kCondensable = 2;
 
-constexpr int kGammaTopInLedGroup = 184;
-constexpr int kLedGroupHeight = 179;
+// The LED group's rows are this far apart; a row left out moves the rows below it up.
+constexpr int kLedRowPitch = 30;
+constexpr int kOutputModeRowTop = 82;
+constexpr int kLedTypeRowTop = 112;
+constexpr int kColourOrderRowTop = 144;
+// The LED group's height and the gamma group's top below it: with every row, without the
+// clock-speed row, and without the output-mode row as well.
+struct LedGroupLayout {
+    int height;
+    int gammaTop;
+};
+constexpr LedGroupLayout kAllLedRows{179, 184};
+constexpr LedGroupLayout kWithoutClockRow{147, 152};
+constexpr LedGroupLayout kWithoutClockOrModeRows{120, 120};
 constexpr int kRowsPerAdvancedTab = 16;
-
-// Legacy chips, by their index in the fixed legacy chip list.
-constexpr int kLegacySpeedChips[] = {4, 7};
-constexpr int kLegacyAlternativeModeChips[] = {0, 4, 6, 7, 8, 12, 13};
-constexpr int kLegacyRgbwChip = 12;
 
 // The entry of a driver table for the chosen chip, or nothing when there is none.
 std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector<uint8_t>& table,
@@ -52,11 +59,6 @@ std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector
         return std::nullopt;
     }
     return table[chip];
-}
-
-template <std::size_t N>
-bool oneOf(int chip, const int (&chips)[N]) {
-    return std::find(std::begin(chips), std::end(chips), chip) != std::end(chips);
 }
 
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
@@ -85,8 +87,7 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
     showAll({radioRGB, radioRGBW, lblOutputs, radioStandard, radioCondensed, lblClockSpeed,
              trackClockSpeed},
             true);
-    gboxGamma->move(gboxGamma->x(), gboxLEDs->y() + kGammaTopInLedGroup);
-    gboxLEDs->resize(gboxLEDs->width(), kLedGroupHeight);
+    placeLedRows(true, true);
 
     // The outputs 17 to 32 of the advanced dialogs are reachable in the alternative output
     // mode, and whenever more than 16 outputs are in use.
@@ -170,9 +171,9 @@ void TGlintraConfig::chipChangeLegacy(int chip) {
     // The legacy flow writes "Speed:" into the caption when the firmware offers the speed
     // choice.
     const bool speedChoice =
-        oneOf(chip, kLegacySpeedChips) && lblSpeed->text() == QStringLiteral("Speed:");
+        rules::legacyChipHasSpeedChoice(chip) && lblSpeed->text() == QStringLiteral("Speed:");
     showAll({lblSpeed, radioSlow, radioFast}, speedChoice);
-    if (oneOf(chip, kLegacyAlternativeModeChips)) {
+    if (rules::legacyChipHasAlternativeMode(chip)) {
         enableAll({radioStandard, radioCondensed}, true);
     } else {
         radioStandard->setChecked(true);
@@ -195,8 +196,27 @@ void TGlintraConfig::trackClockSpeedChange() {
     ClockSpeedUpdate();
 }
 
+void TGlintraConfig::placeLedRows(bool clockSpeedRow, bool outputModeRow) {
+    const auto moveRow = [](std::initializer_list<QWidget*> row, int top) {
+        for (QWidget* w : row) w->move(w->x(), top);
+    };
+    const int clockShift = clockSpeedRow ? 0 : kLedRowPitch;
+    const int modeShift = clockShift + (outputModeRow ? 0 : kLedRowPitch);
+    moveRow({lblOutputs, radioStandard, radioCondensed}, kOutputModeRowTop - clockShift);
+    moveRow({lblLedType, radioRGB, radioRGBW}, kLedTypeRowTop - modeShift);
+    moveRow({lblRGB, comboRGB, checkAdvRGB}, kColourOrderRowTop - modeShift);
+    // The button is a unit taller than the row and sits a unit higher.
+    btnAdvancedRGB->move(btnAdvancedRGB->x(), kColourOrderRowTop - modeShift - 1);
+
+    const LedGroupLayout layout = !outputModeRow  ? kWithoutClockOrModeRows
+                                  : clockSpeedRow ? kAllLedRows
+                                                  : kWithoutClockRow;
+    gboxLEDs->resize(gboxLEDs->width(), layout.height);
+    gboxGamma->move(gboxGamma->x(), gboxLEDs->y() + layout.gammaTop);
+}
+
 bool TGlintraConfig::IsRgbwChipV4Below(int32_t chip) {
-    return chip == kLegacyRgbwChip;
+    return chip == rules::kLegacyRgbwChip;
 }
 
 void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
@@ -204,13 +224,14 @@ void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
     if (!record) return;
     const int chip = comboChip->currentIndex();
     const bool rgbwChip = IsRgbwChipV4Below(chip);
-    if (PixFirmwareCheck(record->Firmware, 1, 4, 11) && rgbwChip) {
+    const bool freeLedType = rules::offers(record->Firmware, rules::LegacyFeature::FreeLedType);
+    if (freeLedType && rgbwChip) {
         enableAll({radioRGB, radioRGBW}, true);
         return;
     }
     enableAll({radioRGB, radioRGBW}, false);
-    // Before 1.4.11 the RGBW chip drives RGBW pixels only.
-    const bool rgbw = rgbwChip && !PixFirmwareCheck(record->Firmware, 1, 4, 11);
+    // Older firmware drives RGBW pixels only with the RGBW chip.
+    const bool rgbw = rgbwChip && !freeLedType;
     (rgbw ? radioRGBW : radioRGB)->setChecked(true);
 }
 

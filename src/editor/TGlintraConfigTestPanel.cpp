@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/MessageBoxes.h"
 #include "editor/ColourPanel.h"
 #include "editor/Controls.h"
 #include "editor/DecimalSlider.h"
 #include "editor/LeaveEvents.h"
 #include "editor/TGlintraConfig.h"
 #include "editor/rules/NumberText.h"
+#include "ui/MessageBoxes.h"
 
 namespace glintra {
 

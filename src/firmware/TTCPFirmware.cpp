@@ -12,11 +12,10 @@
 #include <QShowEvent>
 #include <string_view>
 
-#include "app/MessageBoxes.h"
-#include "app/TForm1.h"
 #include "firmware/FirmwareTransfer.h"
 #include "firmware/rules/FirmwareFile.h"
 #include "protocol/Header.h"
+#include "ui/MessageBoxes.h"
 
 namespace glintra {
 
@@ -63,8 +62,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-TTCPFirmware::TTCPFirmware(TForm1& mainWindow, QWidget* parent)
-    : QDialog(parent), mainWindow_(mainWindow) {
+TTCPFirmware::TTCPFirmware(FirmwareContext context, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)) {
     setObjectName(QStringLiteral("TCPFirmware"));
     setWindowTitle(QStringLiteral("Firmware  Update"));
     setModal(true);
@@ -119,7 +118,7 @@ void TTCPFirmware::showEvent(QShowEvent* event) {
 void TTCPFirmware::FormShow() {
     lblStatus->hide();
     progressTransfer->hide();
-    const TGlintraCtrl* selected = mainWindow_.controller(mainWindow_.SelectedController());
+    const TGlintraCtrl* selected = context_.selectedRecord();
     shownFor_ = selected ? std::optional<Ipv4>(selected->CurrentIP) : std::nullopt;
 }
 
@@ -134,7 +133,7 @@ void TTCPFirmware::FileOpenBtnClick() {
 
 void TTCPFirmware::UpdateClick() {
     const QString name = GetFileName(FileDisplay->text());
-    switch (checkFirmwareFile(view(mainWindow_.SelectedControllerModel()), view(name))) {
+    switch (checkFirmwareFile(view(context_.selectedModel()), view(name))) {
         case FirmwareFileCheck::NotFirmware:
             MessageBoxes::show(this, MessageKind::Plain, kNotFirmware);
             return;
@@ -155,7 +154,7 @@ void TTCPFirmware::WarnInvalidFirmware() {
 }
 
 TGlintraCtrl* TTCPFirmware::target() const {
-    TGlintraCtrl* selected = mainWindow_.controller(mainWindow_.SelectedController());
+    TGlintraCtrl* selected = context_.selectedRecord();
     if (!selected || !shownFor_ || selected->CurrentIP != *shownFor_) return nullptr;
     return selected;
 }

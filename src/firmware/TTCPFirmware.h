@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "firmware/FirmwareContext.h"
 #include "model/GlintraCtrl.h"
 
 class QLabel;
@@ -13,8 +14,6 @@ class QPushButton;
 
 namespace glintra {
 
-class TForm1;
-
 // The firmware window: the user picks an Intel HEX file and sends it over TCP to the selected
 // controller, which must be running its bootloader. Shown modally; "Close" ends it with
 // result 2, a successful update with Accepted.
@@ -23,7 +22,7 @@ class TTCPFirmware : public QDialog {
   public:
     static constexpr int kClosed = 2;
 
-    explicit TTCPFirmware(TForm1& mainWindow, QWidget* parent = nullptr);
+    explicit TTCPFirmware(FirmwareContext context, QWidget* parent = nullptr);
 
     // The name of the file at `FilePath`: what follows its last "/" or "\".
     static QString GetFileName(const QString& FilePath);
@@ -52,7 +51,7 @@ class TTCPFirmware : public QDialog {
     void setTransferring(bool transferring);
     void showProgress(qint64 sent, qint64 fileSize);
 
-    TForm1& mainWindow_;
+    FirmwareContext context_;
     // The address of the controller selected when the window was shown.
     std::optional<Ipv4> shownFor_;
     bool transferring_ = false;

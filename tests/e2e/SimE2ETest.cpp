@@ -150,11 +150,16 @@ TEST_F(FleetOnTheWire, ConfigurationChangesTheNextReplyAndTheState) {
     EXPECT_TRUE(stateOf(kCurrent7)["lastRejected"].toString().startsWith("config: MAC"));
 }
 
-TEST_F(FleetOnTheWire, LegacyConfigurationIsTakenByAddress) {
+Bytes legacyConfig(const std::string& model, std::size_t length = 338) {
     Bytes message = header(Opcode::Config, 2);
-    message.resize(338, 0);
-    const std::string model = "Glintra 4", nickname = "Back porch";
+    message.resize(length, 0);
     std::copy(model.begin(), model.end(), message.begin() + 12);
+    return message;
+}
+
+TEST_F(FleetOnTheWire, LegacyConfigurationIsTakenByAddress) {
+    Bytes message = legacyConfig("Glintra 4");
+    const std::string nickname = "Back porch";
     std::copy(nickname.begin(), nickname.end(), message.begin() + 33);
     message[108] = 10, message[109] = 77, message[110] = 0, message[111] = 22;  // static address
     message[112] = message[113] = message[114] = 255;
@@ -165,6 +170,31 @@ TEST_F(FleetOnTheWire, LegacyConfigurationIsTakenByAddress) {
     EXPECT_EQ(reply[373], 50);
     EXPECT_EQ(stateOf(kLegacyPro)["received"].toObject()["config"].toString().toStdString(),
               hex(message));
+}
+
+TEST_F(FleetOnTheWire, LegacyConfigurationOfAnotherModelOrLengthIsIgnored) {
+    // The 16-output "Glintra 16 LR" takes only "Glintra 16", in exactly 338 bytes.
+    const QJsonObject before = stateOf(kLegacyLR);
+    const struct {
+        Bytes message;
+        const char* why;
+    } cases[] = {
+        {legacyConfig("Glintra 4"), "config: legacy configuration for model \"Glintra 4\""},
+        {legacyConfig("Glintra 16 LR"), "config: legacy configuration for model \"Glintra 16 LR\""},
+        {legacyConfig("Glintra 16", 337), "config: legacy configuration of 337 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        client.send(c.message, kLegacyLR);
+        pollOne(client, kLegacyLR);
+        const QJsonObject state = stateOf(kLegacyLR);
+        EXPECT_TRUE(state["lastRejected"].toString().startsWith(QString::fromUtf8(c.why)))
+            << state["lastRejected"].toString().toStdString();
+        EXPECT_EQ(state["received"].toObject()["config"].toString().toStdString(), hex(c.message));
+        EXPECT_EQ(state["Nickname"], before["Nickname"]);
+        EXPECT_EQ(state["NumNodes"], before["NumNodes"]);
+        EXPECT_EQ(state["FanTemp"], before["FanTemp"]);
+    }
 }
 
 TEST_F(FleetOnTheWire, TestModeIsAnsweredWithAnAnnounceOfTheControllersVersion) {

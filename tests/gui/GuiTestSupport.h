@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/MessageBoxes.h"
+#include "ui/MessageBoxes.h"
 #include "protocol/Header.h"
 
 // Lets failing expectations print Qt texts.

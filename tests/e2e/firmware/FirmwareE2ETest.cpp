@@ -14,7 +14,7 @@
 
 #include "GuiTestSupport.h"
 #include "SimClient.h"
-#include "app/TForm1.h"
+#include "app/ProgramWindows.h"
 #include "firmware/TTCPFirmware.h"
 
 namespace glintra {
@@ -77,7 +77,7 @@ TEST_F(FirmwareOnFleet, UpdateReachesTheControllerInItsBootloader) {
     const std::string file = e2e::intelHexFile(2000);
     const QString path = writeFile(QStringLiteral("Glintra8_MkII_v3.1.1.hex"), file);
 
-    TTCPFirmware window(*mainWindow);
+    TTCPFirmware window(firmwareContextOf(*mainWindow));
     window.show();
     update(window, path);
 
@@ -100,7 +100,7 @@ TEST_F(FirmwareOnFleet, UpdateReachesTheControllerInItsBootloader) {
     // Out of its bootloader the controller refuses the connection; the list still shows it
     // as it was, so the window tries and says so.
     messages.shown.clear();
-    TTCPFirmware again(*mainWindow);
+    TTCPFirmware again(firmwareContextOf(*mainWindow));
     again.show();
     update(again, path);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -119,7 +119,7 @@ using FirmwareCutOff = FirmwareOnFleet;
 
 TEST_F(FirmwareCutOff, TransferCutOffIsAnErrorAndTheWindowStaysOpen) {
     ASSERT_NO_FATAL_FAILURE(searchAndSelect(kInBootloader));
-    TTCPFirmware window(*mainWindow);
+    TTCPFirmware window(firmwareContextOf(*mainWindow));
     window.show();
     for (const int records : {30, 2000}) {
         SCOPED_TRACE(records);

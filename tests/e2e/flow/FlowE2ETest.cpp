@@ -296,6 +296,130 @@ TEST_F(FlowOnMovedFleet, NetworkSettingsMoveTheController) {
     EXPECT_FALSE(column(2).contains(elsewhere));
 }
 
+// netns-run --fleet legacy-fleet.json: legacy controllers, a "Glintra 16" with firmware
+// V1.4.11 and a "Glintra 4 Pro" with V1.2.8, whose colour order is three channel numbers.
+using LegacyOnFleet = FlowOnFleet;
+const char* const kLegacy16 = "10.77.0.31";
+const char* const kLegacyPro = "10.77.0.32";
+
+TEST_F(LegacyOnFleet, OkConfiguresExactlyWhatWasEditedAndTheNewSearchShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    TGlintraConfig& d = config();
+    const struct {
+        const char* ip;
+        const char* nickname;
+        int chip;
+        int order;
+        QJsonArray storedOrder;
+    } cases[] = {
+        // The order's index in the first byte, the other two as they were.
+        {kLegacy16, "Stage left", 7, 2, numbers({2, 1, 2})},
+        // "GBR" as channel numbers; chip 10 is "WS2811 Slow" on this firmware.
+        {kLegacyPro, "Back door", 10, 3, numbers({2, 0, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ip);
+        configure(c.ip, [&] {
+            showTabOf(d.txtStartUniv);
+            typeAndLeave(d.txtStartUniv, QStringLiteral("20"));
+            typeAndLeave(d.txtNodes, QStringLiteral("100"));
+            showTabOf(d.comboChip);
+            choose(d.comboChip, c.chip);
+            choose(d.comboRGB, c.order);
+            ASSERT_TRUE(d.switchLockSliders->isChecked());
+            typeAndLeave(d.txtGamma[TGlintraConfig::Red], dec("2.6"));
+            showTabOf(d.txtNickname);
+            typeAndLeave(d.txtNickname, QString::fromLatin1(c.nickname));
+        });
+
+        // The message always carries sixteen outputs, laid end to end from 20/1.
+        QJsonObject changed;
+        changed["Nickname"] = c.nickname;
+        changed["SacnUniv"] = 20;
+        changed["NumNodes"] = repeated(100, 16);
+        changed["AdvUniv"] =
+            numbers({20, 20, 21, 21, 22, 22, 23, 24, 24, 25, 25, 26, 27, 27, 28, 28});
+        changed["AdvChan"] =
+            numbers({1, 301, 91, 391, 181, 481, 271, 61, 361, 151, 451, 241, 31, 331, 121, 421});
+        changed["DriverChip"] = c.chip;
+        changed["RgbOrder"] = c.storedOrder;
+        // White is not in the message.
+        changed["Gamma"] = numbers({26, 26, 26, 22});
+        stateWhen(c.ip, [&](const QJsonObject& s) { return s["Nickname"] == c.nickname; });
+        expectOnlyChanged(c.ip, changed);
+        EXPECT_EQ(e2e::stateOf(c.ip)["lastRejected"], "");
+
+        ASSERT_TRUE(waitFor([&] {
+            return column(1).contains(QString::fromLatin1(c.nickname)) &&
+                   column(2).size() == e2e::fleet().size();
+        }));
+    }
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The per-output table instead of the simple settings.
+    TGlintraAdv& a = windows->GlintraAdv;
+    configure(kLegacy16, [&] {
+        showTabOf(d.checkAdv);
+        click(d.checkAdv);
+        user.expect(&a, [&] {
+            typeAndLeave(a.universes[0], QStringLiteral("40"));
+            typeAndLeave(a.universes[1], QStringLiteral("41"));
+            typeAndLeave(a.nodes[0], QStringLiteral("10"));
+            click(a.btnOK);
+        });
+        click(d.btnAdvanced);
+    });
+    const QJsonObject state = stateWhen(
+        kLegacy16, [](const QJsonObject& s) { return s["AdvUniv"].toArray().at(1) == 41; });
+    EXPECT_EQ(state["SacnUniv"], 0);
+    EXPECT_EQ(state["SacnChan"], 0);
+    EXPECT_EQ(state["AdvUniv"].toArray().at(0), 40);
+    EXPECT_EQ(state["AdvUniv"].toArray().at(2), 21);
+    EXPECT_EQ(state["NumNodes"].toArray().at(0), 10);
+    EXPECT_EQ(state["NumNodes"].toArray().at(1), 100);
+    EXPECT_EQ(state["Nickname"], "Stage left");
+}
+
+TEST_F(LegacyOnFleet, UpdateFirmwareSendsTheFileToALegacyController) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    QTemporaryDir folder;
+    const std::string file = e2e::intelHexFile(300);
+    const QString path = folder.filePath(QStringLiteral("Glintra16_v1.4.12.hex"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.data(), static_cast<qint64>(file.size()));
+    }
+
+    TTCPFirmware& firmware = windows->TCPFirmware;
+    user.expect(&config(), [&] {
+        showTabOf(config().btnFirmware);
+        user.expect(&firmware, [&] {
+            EXPECT_EQ(e2e::stateOf(kLegacy16)["Firmware"], "Bootloader");
+            auto* display = control<QLineEdit>(&firmware, "FileDisplay");
+            display->clear();
+            QTest::keyClicks(display, path);
+            QTest::mouseClick(control<QPushButton>(&firmware, "Update"), Qt::LeftButton);
+        });
+        click(config().btnFirmware);
+    });
+    doubleClick(kLegacy16);
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(user.unexpected.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Update Sent");
+
+    const QJsonObject state = stateWhen(
+        kLegacy16, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+    EXPECT_EQ(state["received"].toObject()["bootloader"], "566f726e6574697800000602");
+    const QJsonObject received = state["firmwareReceived"].toObject();
+    EXPECT_EQ(received["size"].toInteger(), static_cast<qint64>(file.size()));
+    EXPECT_EQ(received["sha256"].toString(),
+              QCryptographicHash::hash(QByteArray::fromStdString(file), QCryptographicHash::Sha256)
+                  .toHex());
+    EXPECT_EQ(state["Firmware"], "V1.4.12");
+}
+
 }  // namespace
 }  // namespace glintra::test
 

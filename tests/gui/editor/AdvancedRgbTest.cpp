@@ -110,22 +110,28 @@ TEST_F(AdvancedRgbTest, ReadAdvancedRGBFormStoresPerOutputOrOneOrder) {
     }
 }
 
-TEST_F(AdvancedRgbTest, LegacyControllersStoreSixteenOrdersAndMarkTheSingleOrder) {
-    for (const bool perOutput : {true, false}) {
-        SCOPED_TRACE(perOutput);
-        TGlintraCtrl c = controller(4);
-        c.QuorvaneProtVer = 4;
-        c.RgbOrder = {2, 1, 0};
-        prepare(c);
-        config().checkAdvRGB->setChecked(perOutput);
-        for (int output = 1; output <= 32; ++output) orders(output)->setCurrentIndex(2);
-        advancedRgb().ReadAdvancedRGBForm();
-        const std::array<uint8_t, 3> single =
-            perOutput ? std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF} : std::array<uint8_t, 3>{2, 1, 0};
-        EXPECT_EQ(record().RgbOrder, single);
-        for (int i = 0; i < 32; ++i) {
-            const int expected = perOutput && i < 16 ? 2 : (i < 4 ? i % 6 : 0);
-            EXPECT_EQ(record().AdvRgbOrder[i], expected) << i;
+TEST_F(AdvancedRgbTest, LegacyControllersStoreTheirOutputsOrdersAndMarkTheSingleOrder) {
+    for (const int outputs : {4, 16}) {
+        for (const bool perOutput : {true, false}) {
+            SCOPED_TRACE(std::to_string(outputs) + (perOutput ? " per output" : " single"));
+            TGlintraCtrl c = controller(outputs);
+            c.QuorvaneProtVer = 4;
+            c.NumDrivers = 0;  // a legacy record has no driver tables
+            c.RgbOrder = {2, 1, 0};
+            prepare(c);
+            config().checkAdvRGB->setChecked(perOutput);
+            for (int output = 1; output <= 32; ++output) orders(output)->setCurrentIndex(2);
+            advancedRgb().ReadAdvancedRGBForm();
+            const std::array<uint8_t, 3> single = perOutput
+                                                      ? std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}
+                                                      : std::array<uint8_t, 3>{2, 1, 0};
+            EXPECT_EQ(record().RgbOrder, single);
+            // The lists of outputs the controller does not have were never filled from it:
+            // those outputs keep the orders it reported.
+            for (int i = 0; i < 32; ++i) {
+                const int expected = perOutput && i < outputs ? 2 : (i < outputs ? i % 6 : 0);
+                EXPECT_EQ(record().AdvRgbOrder[i], expected) << i;
+            }
         }
     }
 }

@@ -16,11 +16,11 @@
 #include "FirmwareTestSupport.h"
 #include "GuiTestSupport.h"
 #include "LoopbackBootloader.h"
-#include "app/MessageBoxes.h"
-#include "app/TForm1.h"
+#include "app/ProgramWindows.h"
 #include "firmware/TTCPFirmware.h"
 #include "model/ControllerRules.h"
 #include "sim/ReplyWriters.h"
+#include "ui/MessageBoxes.h"
 
 namespace glintra {
 namespace {
@@ -144,7 +144,7 @@ class FirmwareWindowTest : public ::testing::Test {
     }
 
     std::unique_ptr<TTCPFirmware> open() {
-        auto window = std::make_unique<TTCPFirmware>(*mainWindow);
+        auto window = std::make_unique<TTCPFirmware>(firmwareContextOf(*mainWindow));
         window->show();
         messages.status = window->lblStatus;
         return window;

@@ -135,6 +135,50 @@ inline TGlintraCtrl controllerAt(uint8_t last) {
     return c;
 }
 
+// A legacy controller on the loopback network: a "Glintra 16" with firmware V1.4.11 and
+// hardware revision 5, four outputs of 50 pixels from universe 1 and twelve more of none,
+// chip "WS2811/12", a 388-byte reply. `modelText` is the model text of its reply.
+inline sim::SimController legacyAt(uint8_t last, const char* modelText = "Glintra 16",
+                                   const char16_t* firmware = u"V1.4.11") {
+    sim::SimController c;
+    TGlintraCtrl& r = c.rec;
+    r.QuorvaneProtVer = 3;
+    r.CurrentIP = {127, 0, 0, last};
+    r.CurrentSM = {255, 0, 0, 0};
+    r.StaticIP = {192, 168, 1, last};
+    r.SM = {255, 255, 255, 0};
+    r.MAC = {0x02, 0x47, 0x4c, 0x00, 0x01, last};
+    r.Firmware = firmware;
+    r.MinHelmsaryVer = {1, 0, 0};
+    r.HwRev = 5;
+    r.Protocol = 0;
+    r.DmxMix = 3;
+    r.MixMode = 1;
+    r.DmxStart = 0x1234;
+    r.SacnUniv = 1;
+    r.SacnChan = 1;
+    r.DriverChip = 4;
+    r.Gamma = {22, 22, 22, 0};
+    r.Voltage = {121, 119, 0xFFFF, 0xFFFF};
+    r.FanTemp = 40;
+    r.DmxOutOn = {1, 0, 1, 0};
+    r.DmxOutUniv = {20, 21, 22, 23};
+    r.ProtocolSpeed = 1;
+    for (std::size_t i = 0; i < 16; ++i) {
+        r.NumNodes[i] = i < 4 ? 50 : 0;
+        r.AdvUniv[i] = 1;
+        r.AdvChan[i] = static_cast<uint16_t>(1 + 150 * (i < 4 ? i : 0));
+        r.Grouping[i] = 1;
+        r.Brightness[i] = 100;
+        r.AdvRgbOrder[i] = static_cast<uint8_t>(i % 6);
+    }
+    const std::u16string nickname = u"Old Hall";
+    std::copy(nickname.begin(), nickname.end(), r.Nickname.begin());
+    c.legacyModelText = modelText;
+    c.legacyReplyLength = sim::kLegacyReplyFull;
+    return c;
+}
+
 inline const AdapterEntry kLoopbackAdapter{QStringLiteral("127.0.0.1"),
                                            QStringLiteral("255.0.0.0")};
 
@@ -167,6 +211,15 @@ class FlowTest : public ::testing::Test {
         EXPECT_TRUE(waitFor([&] { return indexOf(record.CurrentIP) >= 0; }))
             << "not listed: " << addressText(record.CurrentIP);
         const TGlintraCtrl* listed = form().controller(indexOf(record.CurrentIP));
+        return listed ? *listed : TGlintraCtrl{};
+    }
+
+    // Lists a legacy controller as its poll reply does; returns the record as listed.
+    TGlintraCtrl list(const sim::SimController& legacy) {
+        peer_.sendTo("127.0.0.1", sim::pollReply(legacy));
+        EXPECT_TRUE(waitFor([&] { return indexOf(legacy.rec.CurrentIP) >= 0; }))
+            << "not listed: " << addressText(legacy.rec.CurrentIP);
+        const TGlintraCtrl* listed = form().controller(indexOf(legacy.rec.CurrentIP));
         return listed ? *listed : TGlintraCtrl{};
     }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "app/TForm1.h"
+
+namespace glintra {
+
+// Everything that sets the configuration flow of one generation of controller apart from the
+// other's. Both run the same steps: the bootloader, the program version, the network check,
+// the network-only dialog, the full dialog, and what its result does.
+struct ConfigFlowGeneration {
+    // What the Misc tab's MAC caption shows before the dialog is filled.
+    QString macCaption;
+    // A controller in its bootloader on another network than the adapter's: warn before the
+    // firmware window opens, or open it at once.
+    bool warnOfBootloaderElsewhere;
+    // A controller on another network than the adapter's: ask about its IP settings, or open
+    // the full dialog without asking.
+    bool (*asksAboutNetwork)(const TGlintraCtrl& record);
+    // Fills the dialogs from the selected record; false ends the flow without showing them.
+    bool (TForm1::*fillDialog)();
+    // Reads the dialogs back into the record on OK.
+    void (TForm1::*readDialog)(TGlintraCtrl& record);
+    void (TForm1::*sendConfig)(int32_t controller);
+    void (TForm1::*triggerBootloader)();
+};
+
+}  // namespace glintra
