@@ -42,6 +42,9 @@ struct SimController {
     // settings do not stick (glintra-sim --ignore-config).
     bool ignoresSettings = false;
 
+    // A controller without power answers nothing and takes no firmware.
+    bool switchedOff = false;
+
     bool identifyOn = false;
     uint8_t identifyDuration = 0;
 
