@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "app/FleetTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +94,7 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
     connect(link_, &ControllerLink::diagnosticReceived, this, &TForm1::showDiagnostic);
 
     buildControls();
+    buildFleetTabs();
     diagnosticTabInit();
 }
 
@@ -332,6 +334,8 @@ void TForm1::UpdateNetInterfaces() {
         adapterMasks_.clear();
         for (const AdapterEntry& adapter : settings_.adapters()) {
             comboNetAdapter->addItem(adapter.address);
+            comboNetAdapter->setItemData(comboNetAdapter->count() - 1, adapterDescription(adapter),
+                                         Qt::ToolTipRole);
             adapterMasks_.push_back(adapter.mask);
             adapterNetworks_.push_back(QString::fromStdString(
                 networkAddressText(adapter.address.toStdString(), adapter.mask.toStdString())));
@@ -377,6 +381,7 @@ void TForm1::updateDevicesLabel() {
 }
 
 void TForm1::SearchDevices(bool SupressError) {
+    fleetTab_->searchStarted();
     const SendOutcome outcome = link_->search();
     updateDevicesLabel();
     if (outcome == SendOutcome::Failed && !SupressError) reportSendFailure();

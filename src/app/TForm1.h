@@ -29,6 +29,8 @@ namespace glintra {
 struct ConfigFlowGeneration;
 class ControllerLink;
 class DeviceListModel;
+class FleetTab;
+class PatchView;
 class TGlintraAdv;
 class TGlintraAdvRGB;
 class TGlintraConfig;
@@ -38,6 +40,9 @@ struct MainWindowSettings {
     uint8_t brand = BuildBrand;
     bool devBuild = DevBuild;
     AdapterSource adapters = platformAdapters;
+    // The remembered-controller file of the Fleet tab; empty: the one under the user's
+    // configuration directory.
+    QString rememberedFile = {};
 };
 
 // The main window: adapter choice, search and the device list, diagnostics. It binds its
@@ -116,6 +121,10 @@ class TForm1 : public QWidget {
 
     const PictureCollection& bitmapContainerSeverity() const { return severityPictures_; }
 
+    // The Fleet tab and the Patch view (FleetTab.cpp, PatchView.cpp).
+    FleetTab& fleetTab() { return *fleetTab_; }
+    PatchView& patchView() { return *patchView_; }
+
   signals:
     // A test announce changed the test fields of the record at `index`.
     void testFieldsChanged(int32_t index);
@@ -144,6 +153,8 @@ class TForm1 : public QWidget {
     void AutoPollTimerTimer();
 
     void showFirmwareWindow();
+    void buildFleetTabs();
+    std::optional<AdapterEntry> currentAdapter() const;
 
     // The steps both configuration flows share (ConfigFlow.cpp), and what each generation
     // fills and reads (CurrentFlow.cpp, LegacyFlow.cpp).
@@ -189,6 +200,8 @@ class TForm1 : public QWidget {
     QLabel* DevicesLabel = nullptr;
     QLabel* LogoImage = nullptr;
     QTimer* AutoPollTimer = nullptr;
+    FleetTab* fleetTab_ = nullptr;
+    PatchView* patchView_ = nullptr;
 };
 
 }  // namespace glintra

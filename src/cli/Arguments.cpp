@@ -9,6 +9,10 @@ namespace {
 const OptionSpec kAdapter{"--adapter", "ADDR",
                           "the local IPv4 address to search from (default: the only one)"};
 const OptionSpec kTimeout{"--timeout", "MS", "how long to wait for replies (default 1000)"};
+const OptionSpec kPoll{"--poll", "ADDR",
+                       "also poll this address by unicast, e.g. a routed subnet's broadcast "
+                       "(repeatable; added to the window's extra poll addresses)",
+                       true};
 
 const OptionSpec* findOption(const CommandSpec& command, std::string_view name) {
     const auto found = std::find_if(command.options.begin(), command.options.end(),
@@ -29,19 +33,34 @@ const std::vector<CommandSpec>& commandSpecs() {
          0,
          0,
          "list the controllers that answer a search",
-         {kAdapter, kTimeout, {"--json", "", "print a JSON array"}, {"--csv", "", "print CSV"}}},
+         {kAdapter,
+          kTimeout,
+          kPoll,
+          {"--json", "", "print a JSON array"},
+          {"--csv", "", "print CSV"}}},
+        {"patch",
+         "",
+         0,
+         0,
+         "print the universe patch of the controllers that answer a search, and its conflicts",
+         {kAdapter, kTimeout, kPoll, {"--csv", "", "print CSV (the default)"}},
+         "Prints one CSV record per output of every controller that answers (model, nickname,\n"
+         "address, MAC, output, protocol, start and end universe and channel, pixels,\n"
+         "channels), an empty line, then the conflicts: overlapping universe ranges on one\n"
+         "protocol, shared static addresses, shared nicknames, addresses outside the\n"
+         "adapter's network. Exits with 1 when there are conflicts.\n"},
         {"show",
          "TARGET",
          1,
          1,
          "print every field a controller reports",
-         {kAdapter, kTimeout, {"--json", "", "print a JSON object"}}},
+         {kAdapter, kTimeout, kPoll, {"--json", "", "print a JSON object"}}},
         {"identify",
          "TARGET",
          1,
          1,
          "make a controller show itself",
-         {kAdapter, kTimeout, {"--off", "", "stop identifying"}}},
+         {kAdapter, kTimeout, kPoll, {"--off", "", "stop identifying"}}},
         {"test",
          "TARGET MODE",
          2,
@@ -49,6 +68,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "run a test pattern on a controller",
          {kAdapter,
           kTimeout,
+          kPoll,
           {"--colour", "R,G,B[,W]", "the test colour, each 0 to 255 (white 0 when left out)"}},
          "MODE is none, rgbw-cycle, red, green, blue, white, set-colour, colour-fade or\n"
          "single-pixel, or its number, 0 to 8.\n"},
@@ -57,7 +77,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          2,
          kAnyNumber,
          "change configuration fields of a controller and check that it took them",
-         {kAdapter, kTimeout},
+         {kAdapter, kTimeout, kPoll},
          "FIELD=VALUE replaces a field; for a per-output list one number sets every output,\n"
          "a comma-separated list sets them all, and FIELD[k]=VALUE sets output k (from 1).\n"
          "Flags take true/false, on/off, yes/no or 1/0; colourOrder also takes names such\n"
@@ -71,6 +91,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "save the configuration of controllers to a JSON file",
          {kAdapter,
           kTimeout,
+          kPoll,
           {"--all", "", "every controller that answers"},
           {"-o", "FILE", "the backup file to write (required)"}}},
         {"restore",
@@ -80,6 +101,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "put the configuration of a backup back onto its controllers",
          {kAdapter,
           kTimeout,
+          kPoll,
           {"--to", "TARGET", "onto this controller instead (a clone of one saved controller)"},
           {"--only", "MAC", "only the saved controller with this MAC (repeatable)", true},
           {"--dry-run", "", "show the fields that would change and send nothing"},
@@ -100,6 +122,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "send a firmware file to a controller",
          {kAdapter,
           kTimeout,
+          kPoll,
           {"--yes", "", "send even when the file looks meant for the other generation"}}},
     };
     return specs;

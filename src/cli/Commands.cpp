@@ -21,6 +21,7 @@ using Runner = ExitCode (*)(Session&, const Invocation&);
 Runner runnerOf(std::string_view command) {
     if (command == "discover") return runDiscover;
     if (command == "show") return runShow;
+    if (command == "patch") return runPatch;
     if (command == "identify") return runIdentify;
     if (command == "test") return runTest;
     if (command == "set") return runSet;

@@ -12,6 +12,7 @@ namespace glintra::cli {
 int run(const QStringList& words, QTextStream& out, QTextStream& err);
 
 ExitCode runDiscover(Session& session, const Invocation& invocation);
+ExitCode runPatch(Session& session, const Invocation& invocation);
 ExitCode runShow(Session& session, const Invocation& invocation);
 ExitCode runIdentify(Session& session, const Invocation& invocation);
 ExitCode runTest(Session& session, const Invocation& invocation);

@@ -9,6 +9,7 @@
 
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
+#include "link/ExtraPollAddresses.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -74,6 +75,21 @@ std::optional<ExitCode> Session::open() {
     } else {
         return usage(QStringLiteral("more than one adapter; choose one with --adapter: %1")
                          .arg(listed.join(QStringLiteral(", "))));
+    }
+    QStringList extra = loadPollAddresses();
+    if (const auto wanted = invocation_.value("--poll")) {
+        QString wrong;
+        const auto parsed = parsePollAddresses(QString::fromStdString(*wanted), wrong);
+        if (!parsed)
+            return usage(QStringLiteral("--poll takes an IPv4 address, not %1").arg(wrong));
+        for (const QString& address : *parsed) {
+            if (!extra.contains(address)) extra << address;
+        }
+    }
+    collector_.setExtraPollAddresses(extra);
+    chosenAdapter_ = AdapterEntry{chosen, {}};
+    for (const AdapterEntry& a : adapters) {
+        if (a.address == chosen) chosenAdapter_ = a;
     }
     if (!collector_.bindTo(QHostAddress(chosen))) {
         return fail(QStringLiteral("cannot use port 49150 of %1 (is the configuration window "

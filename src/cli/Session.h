@@ -45,6 +45,8 @@ class Session {
     std::size_t replyLength(std::size_t index) const { return collector_.replyLengths()[index]; }
     UdpEndpoint& endpoint() { return collector_.endpoint(); }
     int timeoutMs() const { return timeoutMs_; }
+    // The adapter open() chose.
+    const AdapterEntry& adapter() const { return chosenAdapter_; }
 
     // A question is asked only when the input is a terminal; scripts are never held up.
     bool canAsk() const;
@@ -63,6 +65,7 @@ class Session {
     AdapterSource adapters_;
     PollCollector collector_;
     int timeoutMs_ = 1000;
+    AdapterEntry chosenAdapter_;
 };
 
 // Runs the event loop for `ms` milliseconds, so datagrams are handled meanwhile.

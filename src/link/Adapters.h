@@ -10,7 +10,14 @@ namespace glintra {
 struct AdapterEntry {
     QString address;
     QString mask;
+    // The interface it belongs to ("enp3s0") and the mask as a prefix length (16); empty and
+    // -1 where the source does not know them.
+    QString interfaceName = {};
+    int prefixLength = -1;
 };
+
+// "enp3s0 — 10.20.0.5/16": which network card an adapter entry is, for its tooltip.
+QString adapterDescription(const AdapterEntry& adapter);
 
 // Where the adapter list comes from: the platform in the program; a fixed list in tests that
 // must see address layouts the machine does not have.

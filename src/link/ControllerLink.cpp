@@ -38,7 +38,9 @@ void ControllerLink::clearList() {
 
 SendOutcome ControllerLink::search() {
     clearList();
-    return sendPollRequest(*endpoint_);
+    const SendOutcome outcome = sendPollRequest(*endpoint_);
+    for (const QString& address : extraPollAddresses_) sendPollRequest(*endpoint_, address);
+    return outcome;
 }
 
 void ControllerLink::handleDatagram(std::span<const uint8_t> bytes) {

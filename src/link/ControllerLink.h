@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,8 +31,15 @@ class ControllerLink : public QObject {
     UdpEndpoint& endpoint() { return *endpoint_; }
     bool send(const QString& ip, const std::vector<uint8_t>& datagram);
 
-    // Empties the list and broadcasts a poll request; the replies fill the list as they come.
+    // Empties the list and broadcasts a poll request, then polls each extra address by
+    // unicast; the replies fill the list as they come. Failed when the broadcast could not be
+    // sent; an extra address that cannot be reached does not stop the others.
     SendOutcome search();
+    // Addresses polled on every search besides the broadcast (see ExtraPollAddresses.h).
+    void setExtraPollAddresses(QStringList addresses) {
+        extraPollAddresses_ = std::move(addresses);
+    }
+    const QStringList& extraPollAddresses() const { return extraPollAddresses_; }
     void clearList();
     DeviceListModel& devices() { return *devices_; }
     const DeviceTable& table() const { return devices_->table(); }
@@ -64,6 +72,7 @@ class ControllerLink : public QObject {
   private:
     UdpEndpoint* endpoint_;
     DeviceListModel* devices_;
+    QStringList extraPollAddresses_;
     // Counts the clearings of the list: a selection made before the latest clearing is looked
     // up again by MAC address.
     uint64_t listGeneration_ = 0;

@@ -30,6 +30,9 @@ SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& en
     heard_.clear();
     const SendOutcome sent = sendPollRequest(*endpoint_, to);
     if (sent != SendOutcome::Sent) return sent;
+    if (to == kBroadcastAddress) {
+        for (const QString& address : extraPollAddresses_) sendPollRequest(*endpoint_, address);
+    }
 
     QEventLoop loop;
     QTimer limit;

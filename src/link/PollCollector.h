@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <set>
 #include <span>
@@ -30,9 +31,15 @@ class PollCollector : public QObject {
     bool bindTo(const QHostAddress& address);
     UdpEndpoint& endpoint() { return *endpoint_; }
 
-    // Forgets earlier replies, sends a poll request to `to` and gathers replies for `limitMs`
-    // or until `enough` holds. Failed when the request could not be sent.
+    // Forgets earlier replies, sends a poll request to `to` (and, when that is the broadcast,
+    // to each extra address by unicast) and gathers replies for `limitMs` or until `enough`
+    // holds. Failed when the request to `to` could not be sent.
     SendOutcome poll(int limitMs, const QString& to = kBroadcastAddress, const Enough& enough = {});
+
+    // Addresses polled besides every broadcast (see ExtraPollAddresses.h).
+    void setExtraPollAddresses(QStringList addresses) {
+        extraPollAddresses_ = std::move(addresses);
+    }
 
     const std::vector<TGlintraCtrl>& replies() const { return replies_; }
     // The length of each reply, in the same order: a legacy reply's length says which fields
@@ -47,6 +54,7 @@ class PollCollector : public QObject {
 
   private:
     UdpEndpoint* endpoint_;
+    QStringList extraPollAddresses_;
     std::vector<TGlintraCtrl> replies_;
     std::vector<std::size_t> lengths_;
     std::set<std::pair<Ipv4, MacAddress>> heard_;

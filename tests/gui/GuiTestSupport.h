@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <QWidget>
@@ -9,8 +11,8 @@
 #include <ostream>
 #include <vector>
 
-#include "ui/MessageBoxes.h"
 #include "protocol/Header.h"
+#include "ui/MessageBoxes.h"
 
 // Lets failing expectations print Qt texts.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
@@ -25,6 +27,13 @@ inline void PrintTo(const QStringList& texts, std::ostream* os) {
 }
 
 namespace glintra::test {
+
+// Points the user's configuration directory at a scratch folder for the rest of the test
+// program, so the remembered controllers and settings a test makes never reach the real one.
+inline void useScratchConfigHome() {
+    static QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.path()));
+}
 
 // Finds a control by its name, failing the test when the window lacks it.
 template <typename T>

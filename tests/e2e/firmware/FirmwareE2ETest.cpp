@@ -147,6 +147,7 @@ TEST_F(FirmwareCutOff, TransferCutOffIsAnErrorAndTheWindowStaysOpen) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    glintra::test::useScratchConfigHome();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -17,6 +17,8 @@
 #include "editor/DecimalSlider.h"
 #include "editor/OnOffSwitch.h"
 
+#include "GuiTestSupport.h"
+
 // Lets failing expectations print JSON values as JSON.
 inline void PrintTo(const QJsonValue& value, std::ostream* os) {
     *os << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
@@ -425,6 +427,7 @@ TEST_F(LegacyOnFleet, UpdateFirmwareSendsTheFileToALegacyController) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    glintra::test::useScratchConfigHome();
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

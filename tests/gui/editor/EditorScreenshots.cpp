@@ -12,6 +12,8 @@
 
 #include "EditorWindows.h"
 
+#include "GuiTestSupport.h"
+
 namespace {
 
 using glintra::test::EditorWindows;
@@ -56,6 +58,7 @@ glintra::TGlintraCtrl sixteenOutputController() {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    glintra::test::useScratchConfigHome();
     QApplication application(argc, argv);
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(directory);

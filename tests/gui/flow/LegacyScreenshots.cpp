@@ -10,6 +10,8 @@
 
 #include "FlowGuiTest.h"
 
+#include "GuiTestSupport.h"
+
 namespace {
 
 using namespace glintra;
@@ -27,6 +29,7 @@ bool save(QWidget* window, const QString& directory, const char* name) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    glintra::test::useScratchConfigHome();
     QApplication application(argc, argv);
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(directory);

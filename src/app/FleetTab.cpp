@@ -1,0 +1,241 @@
+#include "app/FleetTab.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "link/ControllerLink.h"
+#include "link/ExtraPollAddresses.h"
+#include "model/ControllerRules.h"
+#include "ui/MessageBoxes.h"
+
+namespace glintra {
+
+FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePath, QWidget* parent)
+    : QWidget(parent), link_(link), adapter_(std::move(adapter)), store_(std::move(storePath)) {
+    setObjectName(QStringLiteral("FleetTab"));
+    model_ = new FleetModel(this);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setSortRole(FleetModel::SortRole);
+    proxy_->setFilterKeyColumn(-1);
+    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
+
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(0);
+    connect(refreshTimer_, &QTimer::timeout, this, &FleetTab::refresh);
+
+    buildControls();
+    model_->setPalette(palette());
+
+    if (!store_.load(QDateTime::currentDateTimeUtc())) {
+        lblFleetStore->setText(store_.lastError());
+        lblFleetStore->show();
+    }
+    link_.setExtraPollAddresses(loadPollAddresses());
+    editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
+
+    connect(&link_, &ControllerLink::controllerListed, this, &FleetTab::scheduleRefresh);
+    connect(&link_, &ControllerLink::listCleared, this, &FleetTab::scheduleRefresh);
+    refresh();
+}
+
+void FleetTab::buildControls() {
+    auto named = [](QWidget* w, const char* name, const char* accessible) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setAccessibleName(QString::fromLatin1(accessible));
+        return w;
+    };
+    editFleetFilter = new QLineEdit(this);
+    named(editFleetFilter, "editFleetFilter", "Filter controllers");
+    editFleetFilter->setPlaceholderText(QStringLiteral("Filter"));
+    editFleetFilter->setClearButtonEnabled(true);
+    btnForget = new QPushButton(QStringLiteral("Forget"), this);
+    named(btnForget, "btnForget", "Forget the selected controllers");
+    btnFleetFirmware = new QPushButton(QStringLiteral("Update Firmware..."), this);
+    named(btnFleetFirmware, "btnFleetFirmware", "Update the firmware of the selected controllers");
+
+    gridFleet = new QTableView(this);
+    named(gridFleet, "gridFleet", "Controllers on this network");
+    gridFleet->setModel(proxy_);
+    gridFleet->setSortingEnabled(true);
+    gridFleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
+    gridFleet->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridFleet->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gridFleet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move within it.
+    gridFleet->setTabKeyNavigation(false);
+    gridFleet->setWordWrap(false);
+    gridFleet->verticalHeader()->hide();
+    gridFleet->horizontalHeader()->setStretchLastSection(true);
+
+    auto* pollLabel = new QLabel(QStringLiteral("Extra poll addresses:"), this);
+    editPollAddresses = new QLineEdit(this);
+    named(editPollAddresses, "editPollAddresses", "Extra addresses polled on every search");
+    editPollAddresses->setPlaceholderText(QStringLiteral("e.g. 10.20.30.255, 10.20.40.17"));
+    editPollAddresses->setToolTip(
+        QStringLiteral("Controllers behind a router: single addresses and directed broadcasts, "
+                       "polled by unicast on every search"));
+    pollLabel->setBuddy(editPollAddresses);
+
+    lblFleetSummary = new QLabel(this);
+    named(lblFleetSummary, "lblFleetSummary", "Fleet summary");
+    lblFleetStore = new QLabel(this);
+    named(lblFleetStore, "lblFleetStore", "Remembered controllers file");
+    lblFleetStore->setTextFormat(Qt::PlainText);
+    lblFleetStore->setWordWrap(true);
+    lblFleetStore->hide();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(editFleetFilter, 1);
+    top->addWidget(btnForget);
+    top->addWidget(btnFleetFirmware);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(pollLabel);
+    bottom->addWidget(editPollAddresses, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lblFleetStore);
+    layout->addWidget(gridFleet, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(lblFleetSummary);
+
+    connect(editFleetFilter, &QLineEdit::textChanged, proxy_,
+            &QSortFilterProxyModel::setFilterFixedString);
+    connect(btnForget, &QPushButton::clicked, this, &FleetTab::forgetSelected);
+    connect(btnFleetFirmware, &QPushButton::clicked, this,
+            [this] { emit firmwareRequested(selectedRecords()); });
+    connect(editPollAddresses, &QLineEdit::editingFinished, this, &FleetTab::pollAddressesEdited);
+}
+
+QString FleetTab::networkKey() const {
+    const auto adapter = adapter_ ? adapter_() : std::nullopt;
+    if (!adapter) return {};
+    return link::RememberedControllerStore::networkKey(adapter->address, adapter->mask);
+}
+
+void FleetTab::searchStarted() {
+    searchedNetwork_ = networkKey();
+    scheduleRefresh();
+}
+
+void FleetTab::scheduleRefresh() {
+    refreshTimer_->start();
+}
+
+void FleetTab::refresh() {
+    rebuildRows(true);
+}
+
+void FleetTab::rebuildRows(bool rememberFound) {
+    refreshTimer_->stop();
+    const QString network = networkKey();
+    const std::vector<TGlintraCtrl>& found = link_.table().controllers();
+    const bool searched = !network.isEmpty() && network == searchedNetwork_;
+    if (rememberFound && searched && !found.empty()) {
+        store_.recordSearch(network, found, QDateTime::currentDateTimeUtc());
+        store_.save();
+    }
+    const auto health = fleet::fleetHealth(found, health_);
+
+    std::vector<FleetRow> rows;
+    QSet<QString> listed;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        FleetRow row;
+        row.remembered =
+            store_.find(network, QString::fromStdString(macText(found[i].MAC)))
+                .value_or(link::rememberedFrom(found[i], QDateTime::currentDateTimeUtc()));
+        row.record = static_cast<int32_t>(i);
+        row.health = health[i];
+        if (listed.contains(row.remembered.mac)) continue;
+        listed.insert(row.remembered.mac);
+        rows.push_back(std::move(row));
+    }
+    int missing = 0;
+    if (!network.isEmpty()) {
+        for (const link::RememberedController& c : store_.controllers(network)) {
+            if (listed.contains(c.mac)) continue;
+            FleetRow row;
+            row.remembered = c;
+            row.missing = searched;
+            missing += searched ? 1 : 0;
+            rows.push_back(std::move(row));
+        }
+    }
+    int warnings = 0;
+    int errors = 0;
+    for (const auto& findings : health) {
+        const fleet::Severity worst = fleet::worstOf(findings);
+        warnings += worst == fleet::Severity::Warning ? 1 : 0;
+        errors += worst == fleet::Severity::Error ? 1 : 0;
+    }
+    lblFleetSummary->setText(
+        QStringLiteral("%1 found, %2 missing, %3 with warnings, %4 with errors")
+            .arg(found.size())
+            .arg(missing)
+            .arg(warnings)
+            .arg(errors));
+    model_->setRows(std::move(rows));
+}
+
+std::vector<int32_t> FleetTab::selectedRecords() const {
+    std::vector<int32_t> records;
+    for (const QModelIndex& index : gridFleet->selectionModel()->selectedRows()) {
+        const int row = proxy_->mapToSource(index).row();
+        const int32_t record = model_->rows()[static_cast<std::size_t>(row)].record;
+        if (record >= 0) records.push_back(record);
+    }
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+void FleetTab::forgetSelected() {
+    const QString network = networkKey();
+    if (network.isEmpty()) return;
+    QStringList macs;
+    for (const QModelIndex& index : gridFleet->selectionModel()->selectedRows()) {
+        macs << model_->rows()[static_cast<std::size_t>(proxy_->mapToSource(index).row())]
+                    .remembered.mac;
+    }
+    if (macs.isEmpty()) return;
+    for (const QString& mac : macs) store_.forget(network, mac);
+    if (!store_.save()) MessageBoxes::show(this, MessageKind::Error, store_.lastError());
+    // A found controller that was forgotten is remembered again by the next search only.
+    rebuildRows(false);
+}
+
+void FleetTab::pollAddressesEdited() {
+    QString wrong;
+    const auto addresses = parsePollAddresses(editPollAddresses->text(), wrong);
+    if (!addresses) {
+        MessageBoxes::show(this, MessageKind::Error,
+                           QStringLiteral("\"%1\" is not an IPv4 address to poll.").arg(wrong));
+        return;
+    }
+    if (*addresses == link_.extraPollAddresses()) return;
+    link_.setExtraPollAddresses(*addresses);
+    if (!savePollAddresses(*addresses)) {
+        MessageBoxes::show(this, MessageKind::Error,
+                           QStringLiteral("Could not save the extra poll addresses to %1.")
+                               .arg(pollAddressesFilePath()));
+    }
+}
+
+void FleetTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) model_->setPalette(palette());
+}
+
+}  // namespace glintra

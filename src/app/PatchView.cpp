@@ -1,0 +1,210 @@
+#include "app/PatchView.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/StatusColours.h"
+#include "fleet/rules/PatchCsv.h"
+#include "link/ControllerLink.h"
+#include "model/NetworkAddress.h"
+#include "ui/MessageBoxes.h"
+
+namespace glintra {
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QStandardItem* textItem(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    return item;
+}
+
+QStandardItem* numberItem(qint64 value) {
+    auto* item = textItem(QString::number(value));
+    item->setData(value, Qt::UserRole);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+std::optional<Ipv4> ipv4Of(const QString& text) {
+    const QHostAddress address(text);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
+    const quint32 value = address.toIPv4Address();
+    return Ipv4{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+bool writeAtomically(const QString& path, const std::string& text, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PatchView::PatchView(ControllerLink& link, CurrentAdapter adapter, QWidget* parent)
+    : QWidget(parent), link_(link), adapter_(std::move(adapter)) {
+    setObjectName(QStringLiteral("PatchView"));
+    chooseFile_ = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Patch"),
+                                            QStringLiteral("patch.csv"),
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setInterval(0);
+    connect(refreshTimer_, &QTimer::timeout, this, &PatchView::refresh);
+    buildControls();
+    connect(&link_, &ControllerLink::controllerListed, refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&link_, &ControllerLink::listCleared, refreshTimer_, qOverload<>(&QTimer::start));
+    refresh();
+}
+
+void PatchView::buildControls() {
+    patchModel_ = new QStandardItemModel(this);
+    patchModel_->setHorizontalHeaderLabels({"Model", "Nickname", "IP", "Output", "Protocol",
+                                            "Start Universe", "Start Channel", "End Universe",
+                                            "End Channel", "Pixels", "Channels"});
+    patchModel_->setSortRole(Qt::UserRole);
+    conflictModel_ = new QStandardItemModel(this);
+    conflictModel_->setHorizontalHeaderLabels({"Conflict", "Description"});
+
+    auto table = [this](QStandardItemModel* model, const char* name, const char* accessible) {
+        auto* view = new QTableView(this);
+        view->setObjectName(QString::fromLatin1(name));
+        view->setAccessibleName(QString::fromLatin1(accessible));
+        auto* proxy = new QSortFilterProxyModel(view);
+        proxy->setSourceModel(model);
+        proxy->setSortRole(Qt::UserRole);
+        view->setModel(proxy);
+        view->setSortingEnabled(true);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setTabKeyNavigation(false);
+        view->setWordWrap(false);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        return view;
+    };
+    gridPatch = table(patchModel_, "gridPatch", "Universe patch, one row per output");
+    gridConflicts = table(conflictModel_, "gridConflicts", "Patch conflicts");
+    gridPatch->sortByColumn(-1, Qt::AscendingOrder);
+    lblConflicts = new QLabel(this);
+    lblConflicts->setObjectName(QStringLiteral("lblConflicts"));
+    lblConflicts->setAccessibleName(QStringLiteral("Number of conflicts"));
+    btnExportPatch = new QPushButton(QStringLiteral("Export CSV..."), this);
+    btnExportPatch->setObjectName(QStringLiteral("btnExportPatch"));
+    btnExportPatch->setAccessibleName(QStringLiteral("Export the patch and its conflicts as CSV"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblConflicts, 1);
+    top->addWidget(btnExportPatch);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(gridPatch, 3);
+    layout->addWidget(gridConflicts, 1);
+    connect(btnExportPatch, &QPushButton::clicked, this, &PatchView::exportClicked);
+}
+
+void PatchView::refresh() {
+    refreshTimer_->stop();
+    const std::vector<TGlintraCtrl>& controllers = link_.table().controllers();
+    rows_ = fleet::patchRows(controllers);
+    std::optional<fleet::AdapterNetwork> network;
+    if (const auto adapter = adapter_ ? adapter_() : std::nullopt) {
+        const auto address = ipv4Of(adapter->address);
+        const auto mask = ipv4Of(adapter->mask);
+        if (address && mask) {
+            Ipv4 net{};
+            for (std::size_t i = 0; i < net.size(); ++i) net[i] = (*address)[i] & (*mask)[i];
+            network = fleet::AdapterNetwork{net, *mask};
+        }
+    }
+    conflicts_ = fleet::findConflicts(controllers, rows_, network);
+
+    std::vector<fleet::ControllerIdentity> identities;
+    for (const TGlintraCtrl& c : controllers) identities.push_back(fleet::identityOf(c));
+    patchModel_->setRowCount(0);
+    for (const fleet::PatchRow& row : rows_) {
+        const fleet::ControllerIdentity& id = identities[row.controller];
+        auto* address = textItem(fromUtf8(id.address));
+        address->setData(QHostAddress(fromUtf8(id.address)).toIPv4Address(), Qt::UserRole);
+        auto* model = textItem(fromUtf8(id.model));
+        model->setData(fromUtf8(id.model).toLower(), Qt::UserRole);
+        auto* nickname = textItem(fromUtf8(id.nickname));
+        nickname->setData(fromUtf8(id.nickname).toLower(), Qt::UserRole);
+        auto* protocol = textItem(fromUtf8(fleet::protocolName(row.protocol)));
+        protocol->setData(row.protocol, Qt::UserRole);
+        patchModel_->appendRow({model, nickname, address, numberItem(row.output), protocol,
+                                numberItem(row.startUniverse), numberItem(row.startChannel),
+                                numberItem(row.endUniverse), numberItem(row.endChannel),
+                                numberItem(row.pixels), numberItem(row.channels)});
+    }
+    conflictModel_->setRowCount(0);
+    const QColor colour = severityColour(fleet::Severity::Error, palette());
+    for (const fleet::Conflict& conflict : conflicts_) {
+        auto* kind = textItem(fromUtf8(fleet::conflictKindName(conflict.kind)));
+        kind->setData(static_cast<int>(conflict.kind), Qt::UserRole);
+        kind->setForeground(colour);
+        auto* text = textItem(fromUtf8(conflict.text));
+        text->setData(fromUtf8(conflict.text), Qt::UserRole);
+        conflictModel_->appendRow({kind, text});
+    }
+    lblConflicts->setText(conflicts_.empty()
+                              ? QStringLiteral("No conflicts")
+                              : QStringLiteral("%1 conflict(s)").arg(conflicts_.size()));
+}
+
+QString PatchView::conflictsPathFor(const QString& patchPath) {
+    const QFileInfo info(patchPath);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("csv") : info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-conflicts.") + suffix);
+}
+
+bool PatchView::exportTo(const QString& path) {
+    const std::vector<TGlintraCtrl>& controllers = link_.table().controllers();
+    QString error;
+    const QString conflictsPath = conflictsPathFor(path);
+    if (!writeAtomically(path, fleet::patchCsv(controllers, rows_), error) ||
+        !writeAtomically(conflictsPath, fleet::conflictsCsv(controllers, conflicts_), error)) {
+        MessageBoxes::show(this, MessageKind::Error,
+                           QStringLiteral("Could not write the patch: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+void PatchView::exportClicked() {
+    refresh();
+    const QString path = chooseFile_(this);
+    if (!path.isEmpty()) exportTo(path);
+}
+
+void PatchView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refresh();
+}
+
+}  // namespace glintra

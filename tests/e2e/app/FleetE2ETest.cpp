@@ -1,0 +1,168 @@
+// The Fleet tab and the Patch view against simulated controllers: remembered controllers that
+// stop answering, the universe patch with a deliberate overlap, and a fleet behind a router.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "app/FleetTab.h"
+#include "app/PatchView.h"
+#include "app/ProgramWindows.h"
+#include "app/StatusColours.h"
+
+namespace glintra {
+namespace {
+
+using test::control;
+using test::waitFor;
+
+QString scratchFile(const char* name) {
+    return qEnvironmentVariable("GLINTRA_WORK_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+QStringList columnTexts(QAbstractItemModel* model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, column).data().toString();
+    }
+    return texts;
+}
+
+class FleetOnSim : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MainWindowSettings settings;
+        settings.rememberedFile = scratchFile("remembered.json");
+        windows = std::make_unique<ProgramWindows>(settings);
+        windows->Form1.show();
+    }
+    TForm1& window() { return windows->Form1; }
+    QAbstractItemModel* grid(const char* name) {
+        return control<QTableView>(&window(), name)->model();
+    }
+    int listed() { return control<QTableView>(&window(), "Network_Grid")->model()->rowCount(); }
+    // Searches and waits until `count` controllers are listed and nothing more arrives.
+    void searchFor(int count) {
+        control<QPushButton>(&window(), "Net_Search")->click();
+        ASSERT_TRUE(waitFor([&] { return listed() == count; })) << listed();
+        QTest::qWait(300);
+        ASSERT_EQ(listed(), count);
+        window().fleetTab().refresh();
+        window().patchView().refresh();
+    }
+    // The Fleet tab's rows, each as "address status".
+    QStringList fleetRows() {
+        QAbstractItemModel* fleet = grid("gridFleet");
+        QStringList rows;
+        for (int row = 0; row < fleet->rowCount(); ++row) {
+            rows << fleet->index(row, FleetModel::AddressColumn).data().toString() + " " +
+                        fleet->index(row, FleetModel::StatusColumn).data().toString();
+        }
+        rows.sort();
+        return rows;
+    }
+
+    test::ScriptedMessageBoxes messages;
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
+    searchFor(7);
+    const QStringList addresses = qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ');
+    QStringList found;
+    for (const QString& a : addresses) found << a + " Found";
+    found.sort();
+    EXPECT_EQ(fleetRows(), found);
+
+    {
+        QFile off(qEnvironmentVariable("GLINTRA_SIM_OFF"));
+        ASSERT_TRUE(off.open(QIODevice::WriteOnly));
+        off.write("10.77.0.12\n10.77.0.21\n");
+    }
+    searchFor(5);
+    QStringList expected = found;
+    expected.replaceInStrings("10.77.0.12 Found", "10.77.0.12 Missing");
+    expected.replaceInStrings("10.77.0.21 Found", "10.77.0.21 Missing");
+    EXPECT_EQ(fleetRows(), expected);
+
+    // Missing rows are red and say so in words; the filter finds them by that word.
+    auto* view = control<QTableView>(&window(), "gridFleet");
+    control<QLineEdit>(&window(), "editFleetFilter")->setText("missing");
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    const QModelIndex first = view->model()->index(0, FleetModel::NicknameColumn);
+    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), missingColour(view->palette()));
+    EXPECT_EQ(columnTexts(view->model(), FleetModel::HealthColumn),
+              QStringList({"Unknown", "Unknown"}));
+
+    // The file remembers all seven across a restart; "Forget" drops one for good.
+    view->selectRow(0);
+    const QString forgotten = view->model()->index(0, FleetModel::AddressColumn).data().toString();
+    control<QPushButton>(&window(), "btnForget")->click();
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    control<QLineEdit>(&window(), "editFleetFilter")->clear();
+    windows.reset();
+    SetUp();
+    searchFor(5);
+    expected.removeAll(forgotten + " Missing");
+    EXPECT_EQ(fleetRows(), expected);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FleetOnSim, PatchViewShowsTheOverlapAndExportsIt) {
+    searchFor(7);
+    QAbstractItemModel* conflicts = grid("gridConflicts");
+    ASSERT_EQ(conflicts->rowCount(), 1);
+    EXPECT_EQ(conflicts->index(0, 0).data().toString(), "Universe overlap");
+    const QString text = conflicts->index(0, 1).data().toString();
+    EXPECT_TRUE(text.contains("sACN (E1.31) universe 14, channels 1-510")) << text;
+    EXPECT_EQ(control<QLabel>(&window(), "lblConflicts")->text(), "1 conflict(s)");
+    // One row per output of every controller but the one in its bootloader.
+    EXPECT_EQ(grid("gridPatch")->rowCount(), 16 + 32 + 4 + 16 + 16 + 4);
+
+    const QString path = scratchFile("patch.csv");
+    window().patchView().setSaveFileChooser([&](QWidget*) { return path; });
+    control<QPushButton>(&window(), "btnExportPatch")->click();
+    QFile patch(path);
+    ASSERT_TRUE(patch.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = patch.readAll().split('\n');
+    EXPECT_TRUE(lines[0].startsWith("Model,Nickname,Address,MAC,Output,Protocol"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines.size(), 1 + 88 + 1);  // the header, the rows, after the last CR LF
+    QFile conflictsFile(PatchView::conflictsPathFor(path));
+    ASSERT_TRUE(conflictsFile.open(QIODevice::ReadOnly));
+    const QByteArray conflictsCsv = conflictsFile.readAll();
+    EXPECT_TRUE(conflictsCsv.startsWith("Conflict,First,Second,Description\r\n"))
+        << conflictsCsv.toStdString();
+    EXPECT_TRUE(conflictsCsv.contains("Universe overlap")) << conflictsCsv.toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FleetOnSim, RoutedFleetIsFoundThroughTheExtraPollAddress) {
+    auto* combo = control<QComboBox>(&window(), "comboNetAdapter");
+    const int transit = combo->findText(qEnvironmentVariable("GLINTRA_CLIENT2_ADDR"));
+    ASSERT_GE(transit, 0);
+    combo->setCurrentIndex(transit);
+    EXPECT_EQ(combo->itemData(transit, Qt::ToolTipRole).toString(),
+              qEnvironmentVariable("GLINTRA_CLIENT2_IF") + QString::fromUtf8(" \u2014 ") +
+                  qEnvironmentVariable("GLINTRA_CLIENT2_ADDR") + "/30");
+
+    // The broadcast does not cross the router.
+    searchFor(0);
+
+    auto* extra = control<QLineEdit>(&window(), "editPollAddresses");
+    extra->setText("10.20.30.255");
+    emit extra->editingFinished();
+    searchFor(2);
+    EXPECT_EQ(fleetRows(), QStringList({"10.20.30.5 Found", "10.20.30.6 Found"}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace glintra
