@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -265,6 +266,56 @@ TEST(CliOnTwins, AmbiguousNicknameIsAnErrorListingTheMatches) {
 }
 
 // netns-run --sim-args "--count 200".
+// The patch of a fleet whose porch controller shares universe 14 with "Stage left".
+TEST(CliPatch, ConflictsArePrintedAfterThePatchAndExitWithOne) {
+    const ToolRun run = glintra({"patch", "--csv"});
+    ASSERT_EQ(run.exitCode, 1) << describe(run);
+    const QStringList sections = run.out.split("\r\n\r\n");
+    ASSERT_EQ(sections.size(), 2) << describe(run);
+    const QStringList patch = sections[0].split("\r\n");
+    EXPECT_TRUE(patch[0].startsWith("Model,Nickname,Address,MAC,Output,Protocol"))
+        << patch[0].toStdString();
+    EXPECT_EQ(patch.size(), 1 + 16 + 32 + 4 + 16 + 16 + 4);
+    const QStringList conflicts = sections[1].split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(conflicts.size(), 2) << describe(run);
+    EXPECT_EQ(conflicts[0], "Conflict,First,Second,Description");
+    EXPECT_TRUE(conflicts[1].startsWith("Universe overlap,")) << conflicts[1].toStdString();
+    EXPECT_TRUE(run.err.contains("1 conflict(s)")) << describe(run);
+}
+
+TEST(CliPatchClean, NoConflictExitsWithZero) {
+    const ToolRun run = glintra({"patch"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.endsWith("\r\nConflict,First,Second,Description\r\n")) << describe(run);
+}
+
+// A fleet behind a router answers the unicast polls of --poll, and of the saved setting.
+TEST(CliRouted, ExtraPollAddressesReachTheRoutedSubnet) {
+    const QString transit = qEnvironmentVariable("GLINTRA_CLIENT2_ADDR");
+    const ToolRun plain = glintra({"discover", "--csv", "--adapter", transit});
+    ASSERT_EQ(plain.exitCode, 0) << describe(plain);
+    EXPECT_EQ(plain.out.split('\n', Qt::SkipEmptyParts).size(), 1) << describe(plain);
+
+    const ToolRun polled =
+        glintra({"discover", "--csv", "--adapter", transit, "--poll", "10.20.30.255"});
+    ASSERT_EQ(polled.exitCode, 0) << describe(polled);
+    EXPECT_TRUE(polled.out.contains(",10.20.30.5,") && polled.out.contains(",10.20.30.6,"))
+        << describe(polled);
+
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/glintra-config";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    QFile file(settings + "/poll-addresses.conf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("10.20.30.5\n");
+    file.close();
+    const ToolRun saved = glintra({"discover", "--csv", "--adapter", transit});
+    ASSERT_EQ(saved.exitCode, 0) << describe(saved);
+    EXPECT_TRUE(saved.out.contains(",10.20.30.5,")) << describe(saved);
+
+    const ToolRun wrong = glintra({"discover", "--adapter", transit, "--poll", "10.20.30"});
+    EXPECT_EQ(wrong.exitCode, 2) << describe(wrong);
+}
+
 TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
     QSet<QString> addresses, macs;
     for (const auto& ip : e2e::words(e2e::env("GLINTRA_SIM_ADDRS"))) {
@@ -465,6 +516,8 @@ TEST(CliCutOff, CutOffTransferExitsOne) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The tool reads its extra poll addresses from the user's configuration: a scratch one.
+    qputenv("XDG_CONFIG_HOME", qgetenv("GLINTRA_WORK_DIR") + "/config");
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
