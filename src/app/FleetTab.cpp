@@ -43,6 +43,10 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
     if (!store_.load(QDateTime::currentDateTimeUtc())) {
         lblFleetStore->setText(store_.lastError());
         lblFleetStore->show();
+        // Told once the main window is up, and kept on the tab for later.
+        QTimer::singleShot(0, this, [this] {
+            MessageBoxes::show(window(), MessageKind::Information, store_.lastError());
+        });
     }
     link_.setExtraPollAddresses(loadPollAddresses());
     editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
@@ -111,6 +115,12 @@ void FleetTab::buildControls() {
     layout->addWidget(gridFleet, 1);
     layout->addLayout(bottom);
     layout->addWidget(lblFleetSummary);
+
+    // The filter, the table, then what acts on its selection.
+    setTabOrder(editFleetFilter, gridFleet);
+    setTabOrder(gridFleet, btnForget);
+    setTabOrder(btnForget, btnFleetFirmware);
+    setTabOrder(btnFleetFirmware, editPollAddresses);
 
     connect(editFleetFilter, &QLineEdit::textChanged, proxy_,
             &QSortFilterProxyModel::setFilterFixedString);
