@@ -31,6 +31,7 @@ class ControllerLink;
 class DeviceListModel;
 class FleetTab;
 class PatchView;
+class TFleetFirmware;
 class TGlintraAdv;
 class TGlintraAdvRGB;
 class TGlintraConfig;
@@ -124,6 +125,7 @@ class TForm1 : public QWidget {
     // The Fleet tab and the Patch view (FleetTab.cpp, PatchView.cpp).
     FleetTab& fleetTab() { return *fleetTab_; }
     PatchView& patchView() { return *patchView_; }
+    TFleetFirmware& fleetFirmware() { return *fleetFirmware_; }
 
   signals:
     // A test announce changed the test fields of the record at `index`.
@@ -154,6 +156,7 @@ class TForm1 : public QWidget {
 
     void showFirmwareWindow();
     void buildFleetTabs();
+    void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
     // The steps both configuration flows share (ConfigFlow.cpp), and what each generation
@@ -202,6 +205,7 @@ class TForm1 : public QWidget {
     QTimer* AutoPollTimer = nullptr;
     FleetTab* fleetTab_ = nullptr;
     PatchView* patchView_ = nullptr;
+    TFleetFirmware* fleetFirmware_ = nullptr;
 };
 
 }  // namespace glintra

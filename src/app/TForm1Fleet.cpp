@@ -7,7 +7,11 @@
 #include "app/FleetTab.h"
 #include "app/PatchView.h"
 #include "app/TForm1.h"
+#include "firmware/TFleetFirmware.h"
 #include "link/ControllerLink.h"
+#include "model/ControllerRules.h"
+#include "model/DeviceTable.h"
+#include "ui/MessageBoxes.h"
 
 namespace glintra {
 
@@ -51,10 +55,47 @@ void TForm1::buildFleetTabs() {
                            QStringLiteral("Patch"));
     connect(comboNetAdapter, &QComboBox::currentIndexChanged, fleetTab_, &FleetTab::refresh);
 
+    FleetFirmwareContext firmware;
+    firmware.startBootloader = [this](const TGlintraCtrl& record) {
+        const SendOutcome outcome = isLegacy(record)
+                                        ? sendBootloaderLegacy(link_->endpoint(), record)
+                                        : sendBootloader(link_->endpoint(), record);
+        return outcome == SendOutcome::Sent;
+    };
+    fleetFirmware_ = new TFleetFirmware(firmware, this);
+    fleetFirmware_->setWindowFlag(Qt::Dialog);
+    connect(fleetTab_, &FleetTab::firmwareRequested, this, &TForm1::updateFleetFirmware);
+
     Network_Grid->setAccessibleName(QStringLiteral("Network devices"));
     Network_Grid->setTabKeyNavigation(false);
     Network_Grid->installEventFilter(
         new EnterOpens(Network_Grid, [this] { Network_GridCellDblClick(); }));
+}
+
+void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
+    std::vector<TGlintraCtrl> targets;
+    QString model;
+    for (int32_t index : records) {
+        const TGlintraCtrl* record = controller(index);
+        if (!record) continue;
+        const QString recordModel = QString::fromStdU16String(
+            DeviceTable::cellsFor(*record, '.')[DeviceTable::ModelColumn]);
+        if (!targets.empty() && recordModel != model) {
+            MessageBoxes::show(this, MessageKind::Plain,
+                               QStringLiteral("Select controllers of one model to update their "
+                                              "firmware together."));
+            return;
+        }
+        model = recordModel;
+        targets.push_back(*record);
+    }
+    if (targets.empty()) {
+        MessageBoxes::show(this, MessageKind::Plain,
+                           QStringLiteral("Select the found controllers to update in the list."));
+        return;
+    }
+    fleetFirmware_->setTargets(std::move(targets), model);
+    fleetFirmware_->show();
 }
 
 std::optional<AdapterEntry> TForm1::currentAdapter() const {

@@ -2,20 +2,25 @@
 // stop answering, the universe patch with a deliberate overlap, and a fleet behind a router.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "SimClient.h"
 #include "app/FleetTab.h"
 #include "app/PatchView.h"
 #include "app/ProgramWindows.h"
 #include "app/StatusColours.h"
+#include "firmware/TFleetFirmware.h"
 
 namespace glintra {
 namespace {
@@ -162,6 +167,61 @@ TEST_F(FleetOnSim, RoutedFleetIsFoundThroughTheExtraPollAddress) {
     searchFor(2);
     EXPECT_EQ(fleetRows(), QStringList({"10.20.30.5 Found", "10.20.30.6 Found"}));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Three controllers of one model in one go; the middle one has lost its power.
+TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
+    searchFor(3);
+    {
+        QFile off(qEnvironmentVariable("GLINTRA_SIM_OFF"));
+        ASSERT_TRUE(off.open(QIODevice::WriteOnly));
+        off.write("10.77.0.42\n");
+    }
+    auto* fleet = control<QTableView>(&window(), "gridFleet");
+    fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
+    fleet->selectAll();
+    control<QPushButton>(&window(), "btnFleetFirmware")->click();
+    TFleetFirmware& dialog = window().fleetFirmware();
+    ASSERT_TRUE(dialog.isVisible());
+
+    const QString path = scratchFile("Glintra16_MkII_v3.3.0.hex");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(e2e::intelHexFile(300)));
+    }
+    control<QLineEdit>(&dialog, "FileDisplay")->setText(path);
+    const auto statusTexts = [&] {
+        return columnTexts(control<QTableWidget>(&dialog, "gridTargets")->model(), 1);
+    };
+    const auto run = [&](bool continueAfterFailure) {
+        control<QCheckBox>(&dialog, "checkContinue")->setChecked(continueAfterFailure);
+        messages.answers.push_back(MessageAnswer::Yes);
+        control<QPushButton>(&dialog, "Update")->click();
+    };
+
+    run(true);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::WarningYesNo);
+    QStringList statuses = statusTexts();
+    EXPECT_EQ(statuses[0], "Done");
+    EXPECT_TRUE(statuses[1].startsWith("Failed: ")) << statuses[1];
+    EXPECT_EQ(statuses[2], "Done");
+    EXPECT_EQ(control<QLabel>(&dialog, "lblSummary")->text(), "2 updated, 1 failed.");
+    for (const char* ip : {"10.77.0.41", "10.77.0.43"}) {
+        const QJsonObject state = e2e::waitForState(
+            ip, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+        EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool()) << ip;
+    }
+
+    // Without "Continue after a failure" the update stops at the controller that failed.
+    run(false);
+    statuses = statusTexts();
+    EXPECT_EQ(statuses[0], "Done");
+    EXPECT_TRUE(statuses[1].startsWith("Failed: ")) << statuses[1];
+    EXPECT_EQ(statuses[2], "Not sent (stopped after a failure)");
+    EXPECT_EQ(control<QLabel>(&dialog, "lblSummary")->text(), "1 updated, 1 failed, 1 not sent.");
+    EXPECT_EQ(e2e::stateOf("10.77.0.43")["firmwareUpdates"].toInt(), 1);
 }
 
 }  // namespace
