@@ -198,6 +198,7 @@ void FleetTab::rebuildRows(bool rememberFound) {
             .arg(warnings)
             .arg(errors));
     model_->setRows(std::move(rows));
+    gridFleet->resizeColumnsToContents();
 }
 
 std::vector<int32_t> FleetTab::selectedRecords() const {

@@ -172,6 +172,7 @@ void PatchView::refresh() {
         text->setData(fromUtf8(conflict.text), Qt::UserRole);
         conflictModel_->appendRow({kind, text});
     }
+    gridPatch->resizeColumnsToContents();
     lblConflicts->setText(conflicts_.empty()
                               ? QStringLiteral("No conflicts")
                               : QStringLiteral("%1 conflict(s)").arg(conflicts_.size()));
