@@ -19,6 +19,7 @@
 #include <set>
 #include <vector>
 
+#include "BareReceiver.h"
 #include "app/ProgramWindows.h"
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
@@ -31,10 +32,7 @@ namespace {
 
 using namespace glintra;
 
-struct Burst {
-    double firstToLastMs = 0;
-    int received = 0;
-};
+using bench::Burst;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -57,43 +55,6 @@ long residentKb() {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
-}
-
-// The baseline: a socket on the same address and port with the same receive buffer, doing
-// nothing with a reply but note its sender.
-Burst bareReceiver(const QHostAddress& address, int expected) {
-    QUdpSocket socket;
-    if (!socket.bind(address, kPort, QAbstractSocket::DontShareAddress)) {
-        std::fprintf(stderr, "bare receiver: cannot bind\n");
-        return {};
-    }
-#ifdef __linux__
-    int bytes = 16 * 1024 * 1024;
-    setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &bytes,
-               sizeof bytes);
-#endif
-    const auto request = encodePollRequest();
-    socket.writeDatagram(reinterpret_cast<const char*>(request.data()), request.size(),
-                         QHostAddress::Broadcast, kPort);
-    std::set<quint32> senders;
-    QElapsedTimer clock;
-    qint64 first = -1, last = -1;
-    QElapsedTimer deadline;
-    deadline.start();
-    while (static_cast<int>(senders.size()) < expected && deadline.elapsed() < 5000) {
-        if (!socket.waitForReadyRead(200)) continue;
-        while (socket.hasPendingDatagrams()) {
-            const QNetworkDatagram d = socket.receiveDatagram(kMaxDatagram);
-            if (d.data().size() <= 12) continue;  // our own request echoed
-            if (first < 0) {
-                clock.start();
-                first = 0;
-            }
-            senders.insert(d.senderAddress().toIPv4Address());
-            last = clock.nsecsElapsed();
-        }
-    }
-    return {last / 1e6, static_cast<int>(senders.size())};
 }
 
 // The utility: from the first row listed to the row that makes `expected`.
@@ -140,7 +101,7 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < rounds; ++round) {
         // The window releases the port while the bare receiver measures.
         windows.reset();
-        const Burst b = bareReceiver(client, expected);
+        const Burst b = bench::bareReceiver(client, expected);
         bare.push_back(b.firstToLastMs);
         bareLost += expected - b.received;
         QTest::qWait(300);

@@ -134,7 +134,14 @@ Effects Fleet::handle(const Incoming& in) {
 
 bool Fleet::handleFor(std::size_t index, uint16_t opcode, const Incoming& in, bool unicast,
                       Effects& effects) {
-    SimController& c = controllers_[index];
+    SimController& stored = controllers_[index];
+    // A controller that ignores its settings still reads them, to know whether they name it,
+    // but into a copy that is then thrown away.
+    const bool dropsIt =
+        stored.ignoresSettings && (opcode == Opcode::Config || opcode == Opcode::NetworkConfig);
+    SimController scratch;
+    if (dropsIt) scratch = stored;
+    SimController& c = dropsIt ? scratch : stored;
     const Ipv4 addressBefore = c.rec.CurrentIP;
     const bool wasInBootloader = isInBootloader(c.rec.Firmware);
     Applied applied;
@@ -160,8 +167,15 @@ bool Fleet::handleFor(std::size_t index, uint16_t opcode, const Incoming& in, bo
     if (!applied.ok && !unicast) return false;
 
     const std::string kind = kindOf(opcode);
-    c.received[kind].assign(in.bytes.begin(), in.bytes.end());
+    stored.received[kind].assign(in.bytes.begin(), in.bytes.end());
     effects.changed = true;
+    if (dropsIt && applied.ok) {
+        applied = Applied::no("settings are ignored (--ignore-config)");
+        stored.lastRejected = kind + ": " + applied.why;
+        log(addressOf(stored.rec.CurrentIP) + " ignored " + kind + " from " + addressOf(in.sender) +
+            ": " + applied.why);
+        return true;
+    }
     const std::string who = addressOf(c.rec.CurrentIP);
     if (!applied.ok) {
         c.lastRejected = kind + ": " + applied.why;

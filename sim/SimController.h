@@ -41,6 +41,10 @@ struct SimController {
     // A controller without power answers nothing and takes no firmware.
     bool switchedOff = false;
 
+    // Reads configuration and network messages but keeps none of them, as a controller whose
+    // settings do not stick (glintra-sim --ignore-config).
+    bool ignoresSettings = false;
+
     bool identifyOn = false;
     uint8_t identifyDuration = 0;
 

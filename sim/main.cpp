@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -62,6 +63,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cutOption(
         "cut-transfer-after", "Reset every firmware transfer after BYTES bytes of the file.",
         "BYTES");
+    const QCommandLineOption ignoreOption(
+        "ignore-config",
+        "The controller at ADDRESS reads configuration and network messages but keeps none "
+        "(repeatable).",
+        "ADDRESS");
     const QCommandLineOption burstOption(
         "burst", "Datagrams sent back to back before a pause (64; 0: no pauses).", "N", "64");
     const QCommandLineOption gapOption("burst-gap-ms", "Pause between bursts (1 ms).", "MS", "1");
@@ -73,8 +79,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
-                       diagOption, cutOption, burstOption, gapOption, offOption, verboseOption,
-                       versionOption});
+                       diagOption, cutOption, ignoreOption, burstOption, gapOption, offOption,
+                       verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
         std::cout << "glintra-sim " << programVersionText() << std::endl;
@@ -101,6 +107,16 @@ int main(int argc, char* argv[]) {
         controllers = generatedFleet(count, base, mask);
     } else {
         controllers = defaultFleet();
+    }
+
+    for (const QString& text : parser.values(ignoreOption)) {
+        Ipv4 address{};
+        if (!parseIpv4(text, address)) return fail("--ignore-config takes an address");
+        const auto found =
+            std::find_if(controllers.begin(), controllers.end(),
+                         [&](const SimController& c) { return c.rec.CurrentIP == address; });
+        if (found == controllers.end()) return fail("--ignore-config: no controller at " + text);
+        found->ignoresSettings = true;
     }
 
     if (parser.isSet(printOption)) {

@@ -123,6 +123,35 @@ TEST(Fleet, NetworkSettingsMoveAControllerToItsNewAddress) {
     EXPECT_EQ(repliers(send(fleet, poll, {10, 77, 0, 99})), (std::set<Ipv4>{{10, 77, 0, 99}}));
 }
 
+TEST(Fleet, ControllerThatIgnoresSettingsRecordsThemAndKeepsNone) {
+    const auto moveTo99 = [](const MacAddress& mac) {
+        ByteWriter out;
+        writeHeader(out, Opcode::NetworkConfig, 8);
+        out.bytes(mac);
+        out.u8(0);
+        out.bytes(Ipv4{10, 77, 0, 99});
+        out.bytes(Ipv4{255, 255, 255, 0});
+        return out.take();
+    };
+    std::vector<SimController> controllers = defaultFleet();
+    controllers[0].ignoresSettings = true;
+    Fleet ignoring(controllers);
+    const TGlintraCtrl before = ignoring.controllers()[0].rec;
+    send(ignoring, moveTo99(before.MAC), kLimitedBroadcast);
+
+    const SimController& after = ignoring.controllers()[0];
+    EXPECT_EQ(after.rec, before);
+    EXPECT_EQ(after.received.count("network"), 1u);
+    EXPECT_EQ(after.lastRejected, "network: settings are ignored (--ignore-config)");
+    EXPECT_EQ(repliers(send(ignoring, header(Opcode::PollRequest, 8), kFirst)),
+              (std::set<Ipv4>{kFirst}));
+
+    // The same message moves a controller that keeps its settings.
+    Fleet keeping(defaultFleet());
+    send(keeping, moveTo99(before.MAC), kLimitedBroadcast);
+    EXPECT_EQ(keeping.controllers()[0].rec.CurrentIP, (Ipv4{10, 77, 0, 99}));
+}
+
 std::vector<uint8_t> transfer(const std::string& file) {
     return bytesOf("Firmware Glintra 16\r\n" + file);
 }

@@ -18,19 +18,16 @@
 #include <QTime>
 #include <QTimer>
 
-#include "app/DeviceListModel.h"
-#include "app/UdpEndpoint.h"
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraConfig.h"
+#include "link/ControllerLink.h"
+#include "link/DeviceListModel.h"
 #include "model/Brand.h"
 #include "model/ColourOrders.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
 #include "protocol/Announcements.h"
-#include "protocol/CommandMessages.h"
-#include "protocol/Header.h"
-#include "protocol/PollReply.h"
 #include "ui/MessageBoxes.h"
 
 // The pictures live in a static library: make sure the linker keeps them.
@@ -43,7 +40,6 @@ namespace glintra {
 namespace {
 
 const QString kNoAdapter = QStringLiteral("None Found");
-const QString kBroadcast = QStringLiteral("255.255.255.255");
 const int kGridColumnWidths[DeviceTable::kColumns] = {150, 160, 150, 150, 125};
 const char* const kSeverityNames[] = {"Error", "Warning", "Info"};
 
@@ -88,10 +84,13 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
                           QStringLiteral(":/images/SeverityWarning.png"));
     severityPictures_.add(QStringLiteral("Info"), QStringLiteral(":/images/SeverityInfo.png"));
 
-    IdUDPServer1 = new UdpEndpoint([this](const QByteArray& d) { IdUDPServer1UDPRead(d); }, this);
+    link_ = new ControllerLink(this);
     // Until an adapter is chosen the endpoint listens on every local address. A failure here
     // is reported when the chosen adapter is bound.
-    IdUDPServer1->bindTo(QHostAddress::AnyIPv4);
+    link_->bindTo(QHostAddress::AnyIPv4);
+    connect(link_, &ControllerLink::controllerListed, this, &TForm1::controllerListed);
+    connect(link_, &ControllerLink::testFieldsChanged, this, &TForm1::testFieldsChanged);
+    connect(link_, &ControllerLink::diagnosticReceived, this, &TForm1::showDiagnostic);
 
     buildControls();
     diagnosticTabInit();
@@ -140,7 +139,7 @@ void TForm1::buildControls() {
     btnAbout = new QPushButton(QStringLiteral("About"), NetworkDevices);
     named(btnAbout, "btnAbout")->setGeometry(651, 16, 78, 26);
 
-    deviceList_ = new DeviceListModel(this);
+    deviceList_ = &link_->devices();
     Network_Grid = new QTableView(NetworkDevices);
     named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
     Network_Grid->setModel(deviceList_);
@@ -237,52 +236,32 @@ void TForm1::FormShow() {
 
 bool TForm1::SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf,
                                bool SupressError) {
-    if (IdUDPServer1->send(IP, buf)) return true;
-    if (!SupressError) {
-        MessageBoxes::show(this, MessageKind::Plain,
-                           QStringLiteral("Couldn't send network message. Check network "
-                                          "connection or try clicking \"Refresh Adapters\"."));
-    }
+    if (link_->send(IP, buf)) return true;
+    if (!SupressError) reportSendFailure();
     return false;
 }
 
+void TForm1::reportSendFailure() {
+    MessageBoxes::show(this, MessageKind::Plain,
+                       QStringLiteral("Couldn't send network message. Check network "
+                                      "connection or try clicking \"Refresh Adapters\"."));
+}
+
 void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram) {
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(datagram.constData()),
-                                         static_cast<std::size_t>(datagram.size()));
-    switch (routeDatagram(bytes)) {
-        case Route::PollReplyLegacy:
-            QuorReadPollReplyV4Below(bytes);
-            break;
-        case Route::PollReplyCurrent:
-            QuorReadPollReply(bytes);
-            break;
-        case Route::TestAnnounce:
-            QuorReadTestAnnounce(bytes);
-            break;
-        case Route::Diagnostic:
-            QuorReadDiagnosticMessage(bytes);
-            break;
-        case Route::Drop:
-            break;
-    }
+    link_->handleDatagram({reinterpret_cast<const uint8_t*>(datagram.constData()),
+                           static_cast<std::size_t>(datagram.size())});
 }
 
 void TForm1::QuorReadPollReply(std::span<const uint8_t> arr) {
-    // A listed address is dropped before the full decode: repeated replies are common while
-    // a burst of answers to the same search comes in.
-    const auto address = pollReplyAddress(arr);
-    if (!address || deviceList_->table().isListed(*address)) return;
-    if (auto record = decodePollReply(arr)) listController(std::move(*record));
+    link_->takePollReply(arr);
 }
 
 void TForm1::QuorReadPollReplyV4Below(std::span<const uint8_t> arr) {
-    const auto address = pollReplyAddress(arr);
-    if (!address || deviceList_->table().isListed(*address)) return;
-    if (auto record = decodePollReplyLegacy(arr)) listController(std::move(*record));
+    link_->takePollReplyLegacy(arr);
 }
 
-void TForm1::listController(TGlintraCtrl record) {
-    if (!deviceList_->add(std::move(record)) || labelUpdatePending_) return;
+void TForm1::controllerListed() {
+    if (labelUpdatePending_) return;
     // Replies come in bursts: the count is written once the burst at hand has been listed,
     // before anything is painted or the user can act, instead of once per reply.
     labelUpdatePending_ = true;
@@ -290,28 +269,23 @@ void TForm1::listController(TGlintraCtrl record) {
 }
 
 void TForm1::QuorReadTestAnnounce(std::span<const uint8_t> arr) {
-    const auto announce = decodeTestAnnounce(arr);
-    if (!announce) return;
-    const auto index = deviceList_->table().recordWithAddress(announce->sender);
-    if (!index) return;
-    if (applyTestAnnounce(*deviceList_->table().controller(*index), *announce)) {
-        emit testFieldsChanged(*index);
-    }
+    link_->takeTestAnnounce(arr);
 }
 
 void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
-    const auto message = decodeDiagnosticMessage(arr);
-    if (!message) return;
+    link_->takeDiagnosticMessage(arr);
+}
 
+void TForm1::showDiagnostic(const DiagnosticMessage& message) {
     const QLocale locale = QLocale();
     const QString severity =
-        QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message->severity))]);
+        QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message.severity))]);
     const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
                          locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    const QStringList device = {fromText(message->modelName), fromText(message->nickname),
-                                QString::fromStdString(addressText(message->sender)),
-                                QString::fromStdString(macText(message->mac)),
-                                fromText(message->firmware)};
+    const QStringList device = {fromText(message.modelName), fromText(message.nickname),
+                                QString::fromStdString(addressText(message.sender)),
+                                QString::fromStdString(macText(message.mac)),
+                                fromText(message.firmware)};
 
     gridDiagnostic->insertRow(0);
     auto* picture = new QTableWidgetItem;
@@ -321,7 +295,7 @@ void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
     gridDiagnostic->setItem(0, 0, picture);
     gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
     gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
-    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(fromText(message->message)));
+    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(fromText(message.message)));
     gridDiagnostic->resizeRowToContents(0);
 }
 
@@ -372,7 +346,7 @@ void TForm1::UpdateNetInterfaces() {
 void TForm1::RebindIP() {
     clearDeviceList();
     if (comboNetAdapter->count() == 0 || comboNetAdapter->currentText() == kNoAdapter) return;
-    if (!IdUDPServer1->bindTo(QHostAddress(comboNetAdapter->currentText()))) {
+    if (!link_->bindTo(QHostAddress(comboNetAdapter->currentText()))) {
         MessageBoxes::show(this, MessageKind::Plain,
                            QStringLiteral("Could not bind network port. Maybe another instance "
                                           "is running already?"));
@@ -393,8 +367,7 @@ void TForm1::btnRefreshClick() {
 // ---- Search and the device list
 
 void TForm1::clearDeviceList() {
-    deviceList_->clear();
-    ++listGeneration_;
+    link_->clearList();
     updateDevicesLabel();
 }
 
@@ -404,8 +377,9 @@ void TForm1::updateDevicesLabel() {
 }
 
 void TForm1::SearchDevices(bool SupressError) {
-    clearDeviceList();
-    SendNetworkPacket(kBroadcast, encodePollRequest(), SupressError);
+    const SendOutcome outcome = link_->search();
+    updateDevicesLabel();
+    if (outcome == SendOutcome::Failed && !SupressError) reportSendFailure();
 }
 
 void TForm1::Net_SearchClick() {
@@ -438,26 +412,13 @@ void TForm1::Network_GridCellDblClick() {
 void TForm1::SetSelectedController() {
     const int row = Network_Grid->currentIndex().row();
     if (row < 0 || static_cast<std::size_t>(row) >= deviceList_->table().rowCount()) return;
-    selectedController_ = deviceList_->table().recordOfRow(row);
-    selectionGeneration_ = listGeneration_;
-    selectedMac_ = PControllers()[selectedController_].MAC;
+    link_->select(deviceList_->table().recordOfRow(row));
     selectedControllerModel_ =
         deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
 }
 
 int32_t TForm1::SelectedController() const {
-    if (selectedController_ < 0 || selectionGeneration_ == listGeneration_) {
-        return selectedController_;
-    }
-    const auto& records = PControllers();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].MAC == selectedMac_) {
-            selectedController_ = static_cast<int32_t>(i);
-            selectionGeneration_ = listGeneration_;
-            return selectedController_;
-        }
-    }
-    return -1;
+    return link_->selected();
 }
 
 const std::vector<TGlintraCtrl>& TForm1::PControllers() const {

@@ -7,10 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "app/Adapters.h"
 #include "app/PictureCollection.h"
+#include "link/Adapters.h"
 #include "model/BuildConstants.h"
 #include "model/DeviceTable.h"
+#include "protocol/Announcements.h"
 
 class QCheckBox;
 class QDialog;
@@ -26,11 +27,11 @@ class QTimer;
 namespace glintra {
 
 struct ConfigFlowGeneration;
+class ControllerLink;
 class DeviceListModel;
 class TGlintraAdv;
 class TGlintraAdvRGB;
 class TGlintraConfig;
-class UdpEndpoint;
 
 // What a build (or a test standing in for another build) dresses the main window with.
 struct MainWindowSettings {
@@ -39,8 +40,8 @@ struct MainWindowSettings {
     AdapterSource adapters = platformAdapters;
 };
 
-// The main window: adapter choice, search and the device list, diagnostics. It owns the
-// controller records and the UDP endpoint.
+// The main window: adapter choice, search and the device list, diagnostics. It binds its
+// controls to the controller link, which holds the UDP endpoint and the controller records.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
@@ -58,6 +59,7 @@ class TForm1 : public QWidget {
     void NetCtrlSettingsV4Below();
 
     // Talking to controllers.
+    ControllerLink& link() { return *link_; }
     bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
     void IdUDPServer1UDPRead(const QByteArray& datagram);
     void QuorReadPollReply(std::span<const uint8_t> arr);
@@ -127,7 +129,10 @@ class TForm1 : public QWidget {
     void diagnosticTabInit();
     void clearDeviceList();
     void updateDevicesLabel();
-    void listController(TGlintraCtrl record);
+    void controllerListed();
+    void showDiagnostic(const DiagnosticMessage& message);
+    // Tells the user that a message could not be sent.
+    void reportSendFailure();
 
     void Net_SearchClick();
     void Network_GridHeaderClick(int column);
@@ -155,18 +160,12 @@ class TForm1 : public QWidget {
     std::map<uint8_t, QDialog*> aboutWindows_;
     bool shownOnce_ = false;
     bool labelUpdatePending_ = false;
-    UdpEndpoint* IdUDPServer1 = nullptr;
+    ControllerLink* link_ = nullptr;
     DeviceListModel* deviceList_ = nullptr;
     std::vector<QString> adapterNetworks_;
     std::vector<QString> adapterMasks_;
     std::vector<QString> rgbList_;
     std::vector<QString> rgbwList_;
-    // Counts the clearings of the list: a selection made before the latest clearing is looked
-    // up again by MAC address.
-    uint64_t listGeneration_ = 0;
-    mutable int32_t selectedController_ = -1;
-    mutable uint64_t selectionGeneration_ = 0;
-    MacAddress selectedMac_{};
     QString selectedControllerModel_;
     PictureCollection severityPictures_;
     TGlintraConfig* GlintraConfig = nullptr;

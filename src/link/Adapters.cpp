@@ -1,4 +1,4 @@
-#include "app/Adapters.h"
+#include "link/Adapters.h"
 
 #include <QNetworkInterface>
 

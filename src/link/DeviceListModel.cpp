@@ -1,4 +1,4 @@
-#include "app/DeviceListModel.h"
+#include "link/DeviceListModel.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "app/UdpEndpoint.h"
+#include "link/UdpEndpoint.h"
 
 #include <QNetworkDatagram>
 #include <QVariant>

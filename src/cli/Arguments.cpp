@@ -1,0 +1,219 @@
+#include "cli/Arguments.h"
+
+#include <algorithm>
+
+namespace glintra::cli {
+
+namespace {
+
+const OptionSpec kAdapter{"--adapter", "ADDR",
+                          "the local IPv4 address to search from (default: the only one)"};
+const OptionSpec kTimeout{"--timeout", "MS", "how long to wait for replies (default 1000)"};
+
+const OptionSpec* findOption(const CommandSpec& command, std::string_view name) {
+    const auto found = std::find_if(command.options.begin(), command.options.end(),
+                                    [&](const OptionSpec& o) { return o.name == name; });
+    return found == command.options.end() ? nullptr : &*found;
+}
+
+bool isHelp(std::string_view word) {
+    return word == "--help" || word == "-h";
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& commandSpecs() {
+    static const std::vector<CommandSpec> specs = {
+        {"discover",
+         "",
+         0,
+         0,
+         "list the controllers that answer a search",
+         {kAdapter, kTimeout, {"--json", "", "print a JSON array"}, {"--csv", "", "print CSV"}}},
+        {"show",
+         "TARGET",
+         1,
+         1,
+         "print every field a controller reports",
+         {kAdapter, kTimeout, {"--json", "", "print a JSON object"}}},
+        {"identify",
+         "TARGET",
+         1,
+         1,
+         "make a controller show itself",
+         {kAdapter, kTimeout, {"--off", "", "stop identifying"}}},
+        {"test",
+         "TARGET MODE",
+         2,
+         2,
+         "run a test pattern on a controller",
+         {kAdapter,
+          kTimeout,
+          {"--colour", "R,G,B[,W]", "the test colour, each 0 to 255 (white 0 when left out)"}},
+         "MODE is none, rgbw-cycle, red, green, blue, white, set-colour, colour-fade or\n"
+         "single-pixel, or its number, 0 to 8.\n"},
+        {"set",
+         "TARGET FIELD=VALUE...",
+         2,
+         kAnyNumber,
+         "change configuration fields of a controller and check that it took them",
+         {kAdapter, kTimeout},
+         "FIELD=VALUE replaces a field; for a per-output list one number sets every output,\n"
+         "a comma-separated list sets them all, and FIELD[k]=VALUE sets output k (from 1).\n"
+         "Flags take true/false, on/off, yes/no or 1/0; colourOrder also takes names such\n"
+         "as GRB. The configuration message of the controller's generation is sent, then\n"
+         "the controller is polled again: a field it does not report as sent, or no answer,\n"
+         "fails the command.\n"},
+        {"backup",
+         "[TARGET...]",
+         0,
+         kAnyNumber,
+         "save the configuration of controllers to a JSON file",
+         {kAdapter,
+          kTimeout,
+          {"--all", "", "every controller that answers"},
+          {"-o", "FILE", "the backup file to write (required)"}}},
+        {"restore",
+         "FILE",
+         1,
+         1,
+         "put the configuration of a backup back onto its controllers",
+         {kAdapter,
+          kTimeout,
+          {"--to", "TARGET", "onto this controller instead (a clone of one saved controller)"},
+          {"--only", "MAC", "only the saved controller with this MAC (repeatable)", true},
+          {"--dry-run", "", "show the fields that would change and send nothing"},
+          {"--yes", "", "do not ask before sending"},
+          {"--with-network", "", "a clone takes the saved address settings too"},
+          {"--with-name", "", "a clone takes the saved nickname too"}},
+         "Each controller of the file is found by its MAC address (or is the one --to names),\n"
+         "the fields that would change are listed, and the configuration message of its\n"
+         "generation is sent and checked by polling again. The whole restore is refused,\n"
+         "with nothing sent, when the file is not a valid backup or when a target is of\n"
+         "another model or generation or cannot take the saved outputs and pixels. A\n"
+         "controller that does not answer is reported and counts as failed; the others go\n"
+         "on. Without --yes, on a terminal, the command asks before sending.\n"},
+        {"firmware",
+         "TARGET FILE.hex",
+         2,
+         2,
+         "send a firmware file to a controller",
+         {kAdapter,
+          kTimeout,
+          {"--yes", "", "send even when the file looks meant for the other generation"}}},
+    };
+    return specs;
+}
+
+const CommandSpec* findCommand(std::string_view name) {
+    for (const CommandSpec& spec : commandSpecs()) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Invocation::value(std::string_view option) const {
+    const auto found = options.find(option);
+    if (found == options.end()) return std::nullopt;
+    return found->second;
+}
+
+ParseResult parseArguments(const std::vector<std::string>& words) {
+    if (words.empty()) return {std::nullopt, "no command given"};
+    Invocation invocation;
+    const std::string& first = words.front();
+    if (isHelp(first) || first == "help") {
+        invocation.help = true;
+        if (words.size() > 1) invocation.command = findCommand(words[1]);
+        if (words.size() > 1 && !invocation.command) {
+            return {std::nullopt, "unknown command \"" + words[1] + "\""};
+        }
+        return {invocation, {}};
+    }
+    if (first == "--version") {
+        invocation.version = true;
+        return {invocation, {}};
+    }
+    invocation.command = findCommand(first);
+    if (!invocation.command) return {std::nullopt, "unknown command \"" + first + "\""};
+    const CommandSpec& command = *invocation.command;
+
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            invocation.arguments.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (isHelp(word)) {
+            invocation.help = true;
+            return {invocation, {}};
+        }
+        const auto equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const OptionSpec* option = findOption(command, name);
+        if (!option) return {std::nullopt, "unknown option " + name + " for " + first};
+        if (invocation.has(name) && !option->repeatable) {
+            return {std::nullopt, name + " given twice"};
+        }
+        std::string value;
+        if (option->valueName.empty()) {
+            if (equals != std::string::npos) return {std::nullopt, name + " takes no value"};
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            return {std::nullopt, name + " needs a value (" + std::string(option->valueName) + ")"};
+        }
+        auto [at, added] = invocation.options.emplace(name, value);
+        if (!added) at->second += "," + value;
+    }
+    if (invocation.arguments.size() < command.minArguments) {
+        return {std::nullopt, first + " needs " + std::string(command.arguments)};
+    }
+    if (invocation.arguments.size() > command.maxArguments) {
+        return {std::nullopt, "too many arguments for " + first};
+    }
+    return {invocation, {}};
+}
+
+std::string helpText(const CommandSpec* command) {
+    std::string text;
+    if (!command) {
+        text =
+            "Usage: glintra COMMAND [ARGUMENTS] [OPTIONS]\n"
+            "       glintra COMMAND --help\n"
+            "       glintra --version\n\n"
+            "Talks to Glintra pixel-LED controllers on the local network.\n\n"
+            "Commands:\n";
+        for (const CommandSpec& spec : commandSpecs()) {
+            std::string name(spec.name);
+            name.resize(std::max<std::size_t>(name.size(), 10), ' ');
+            text += "  " + name + std::string(spec.summary) + "\n";
+        }
+        text +=
+            "\nTARGET is a controller's IP address, its MAC address (02:47:4c:00:00:11) or its "
+            "nickname.\n"
+            "Exit status: 0 success, 1 the work failed, 2 usage error.\n";
+        return text;
+    }
+    text = "Usage: glintra " + std::string(command->name);
+    if (!command->arguments.empty()) text += " " + std::string(command->arguments);
+    text += " [OPTIONS]\n\n" + std::string(command->summary) + "\n\nOptions:\n";
+    for (const OptionSpec& option : command->options) {
+        std::string left(option.name);
+        if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
+        text += "  " + left + std::string(option.help) + "\n";
+    }
+    text += "  --help                show this help\n";
+    if (!command->details.empty()) text += "\n" + std::string(command->details);
+    return text;
+}
+
+}  // namespace glintra::cli

@@ -1,0 +1,204 @@
+#include "cli/Commands.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "cli/RecordFields.h"
+#include "cli/Values.h"
+#include "link/ControllerSends.h"
+#include "model/ConfigFields.h"
+#include "model/DeviceTable.h"
+#include "model/NetworkAddress.h"
+#include "model/Versions.h"
+
+namespace glintra::cli {
+
+namespace {
+
+using Runner = ExitCode (*)(Session&, const Invocation&);
+
+Runner runnerOf(std::string_view command) {
+    if (command == "discover") return runDiscover;
+    if (command == "show") return runShow;
+    if (command == "identify") return runIdentify;
+    if (command == "test") return runTest;
+    if (command == "set") return runSet;
+    if (command == "backup") return runBackup;
+    if (command == "restore") return runRestore;
+    return runFirmware;
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString csvField(const QString& text) {
+    QString field = printable(text);
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"'))) return field;
+    return QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+const char* const kListingKeys[] = {"model", "nickname", "ip", "mac", "firmware", "temperature"};
+const char* const kListingHeads[] = {"Model", "Nickname", "IP", "MAC", "Firmware", "Temperature"};
+constexpr int kListingColumns = 6;
+
+void printTable(QTextStream& out, const std::vector<QJsonObject>& rows) {
+    int widths[kListingColumns];
+    for (int c = 0; c < kListingColumns; ++c) {
+        widths[c] = static_cast<int>(std::strlen(kListingHeads[c]));
+        for (const QJsonObject& row : rows) {
+            widths[c] = std::max(
+                widths[c], static_cast<int>(printable(row[kListingKeys[c]].toString()).size()));
+        }
+    }
+    const auto line = [&](auto cellOf) {
+        QString text;
+        for (int c = 0; c < kListingColumns; ++c) {
+            const QString cell = cellOf(c);
+            text += c + 1 < kListingColumns ? cell.leftJustified(widths[c] + 2) : cell;
+        }
+        out << text.trimmed() << '\n';
+    };
+    line([](int c) { return QString::fromLatin1(kListingHeads[c]); });
+    for (const QJsonObject& row : rows) {
+        line([&](int c) { return printable(row[kListingKeys[c]].toString()); });
+    }
+}
+
+// Sends and says what became of it; kSuccess only when the datagram went out.
+ExitCode reportSend(Session& session, SendOutcome outcome, const TGlintraCtrl& record,
+                    const QString& what) {
+    switch (outcome) {
+        case SendOutcome::Sent:
+            session.out() << what << ": " << describe(record) << Qt::endl;
+            return kSuccess;
+        case SendOutcome::NotSent:
+            return session.fail(QStringLiteral("%1 does not take this message (protocol "
+                                               "version %2)")
+                                    .arg(describe(record))
+                                    .arg(record.QuorvaneProtVer));
+        case SendOutcome::Failed:
+            break;
+    }
+    return session.fail(QStringLiteral("could not send to %1").arg(describe(record)));
+}
+
+// The configurable fields, for set's help.
+QString fieldsHelp() {
+    QString text = QStringLiteral("\nFields:\n");
+    for (const config::FieldInfo& field : config::allFields()) {
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(field.name.data(), field.name.size()), -22)
+                    .arg(QString::fromLatin1(field.meaning.data(), field.meaning.size()));
+    }
+    return text;
+}
+
+}  // namespace
+
+ExitCode runDiscover(Session& session, const Invocation& invocation) {
+    if (invocation.has("--json") && invocation.has("--csv")) {
+        return session.usage(QStringLiteral("--json and --csv exclude each other"));
+    }
+    if (const auto code = session.open()) return *code;
+    if (const auto code = session.pollAll()) return *code;
+
+    std::vector<TGlintraCtrl> found = session.replies();
+    std::stable_sort(found.begin(), found.end(), [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
+        return std::pair(toUint32(a.CurrentIP), a.MAC) < std::pair(toUint32(b.CurrentIP), b.MAC);
+    });
+    std::vector<QJsonObject> rows;
+    for (const TGlintraCtrl& record : found) rows.push_back(listingJson(record));
+
+    QTextStream& out = session.out();
+    if (invocation.has("--json")) {
+        QJsonArray array;
+        for (const QJsonObject& row : rows) array.append(row);
+        out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+    } else if (invocation.has("--csv")) {
+        QStringList heads;
+        for (const char* head : kListingHeads) heads << QString::fromLatin1(head);
+        out << heads.join(QLatin1Char(',')) << '\n';
+        for (const QJsonObject& row : rows) {
+            QStringList fields;
+            for (const char* key : kListingKeys) fields << csvField(row[key].toString());
+            out << fields.join(QLatin1Char(',')) << '\n';
+        }
+    } else {
+        printTable(out, rows);
+        out << QStringLiteral("Found %1 Device(s)").arg(rows.size()) << '\n';
+    }
+    out.flush();
+    return kSuccess;
+}
+
+ExitCode runShow(Session& session, const Invocation& invocation) {
+    if (const auto code = session.open()) return *code;
+    const auto record = session.resolve(QString::fromStdString(invocation.arguments[0]));
+    if (!record) return kFailed;
+    if (invocation.has("--json")) {
+        session.out() << QJsonDocument(recordJson(*record)).toJson(QJsonDocument::Indented);
+    } else {
+        session.out() << recordText(*record);
+    }
+    session.out().flush();
+    return kSuccess;
+}
+
+ExitCode runIdentify(Session& session, const Invocation& invocation) {
+    if (const auto code = session.open()) return *code;
+    const auto record = session.resolve(QString::fromStdString(invocation.arguments[0]));
+    if (!record) return kFailed;
+    const bool on = !invocation.has("--off");
+    // The window starts and stops identifying with a duration of 0.
+    return reportSend(session, sendIdentify(session.endpoint(), *record, on, 0), *record,
+                      on ? QStringLiteral("Identifying") : QStringLiteral("Stopped identifying"));
+}
+
+ExitCode runTest(Session& session, const Invocation& invocation) {
+    const auto mode = parseTestMode(invocation.arguments[1]);
+    if (!mode) {
+        return session.usage(
+            QStringLiteral("unknown test mode \"%1\"").arg(fromUtf8(invocation.arguments[1])));
+    }
+    std::optional<std::array<uint8_t, 4>> colour;
+    if (const auto text = invocation.value("--colour")) {
+        colour = parseColour(*text);
+        if (!colour)
+            return session.usage(QStringLiteral("--colour takes R,G,B[,W], each 0 to 255"));
+    }
+    if (const auto code = session.open()) return *code;
+    auto record = session.resolve(QString::fromStdString(invocation.arguments[0]));
+    if (!record) return kFailed;
+    // Without --colour the controller's own test colour goes back as it reported it.
+    if (colour) record->TestModeCols = *colour;
+    return reportSend(session, sendTest(session.endpoint(), *record, *mode), *record,
+                      QStringLiteral("Test %1").arg(fromUtf8(std::string(testModeName(*mode)))));
+}
+
+int run(const QStringList& words, QTextStream& out, QTextStream& err) {
+    std::vector<std::string> args;
+    for (const QString& word : words) args.push_back(word.toStdString());
+    const ParseResult parsed = parseArguments(args);
+    if (!parsed.invocation) {
+        err << "glintra: " << fromUtf8(parsed.error) << "\nTry 'glintra --help'." << Qt::endl;
+        return kUsage;
+    }
+    const Invocation& invocation = *parsed.invocation;
+    if (invocation.version) {
+        out << "glintra " << fromUtf8(programVersionText()) << Qt::endl;
+        return kSuccess;
+    }
+    if (invocation.help) {
+        out << fromUtf8(helpText(invocation.command));
+        if (invocation.command && invocation.command->name == "set") out << fieldsHelp();
+        out.flush();
+        return kSuccess;
+    }
+    Session session(invocation, out, err);
+    return runnerOf(invocation.command->name)(session, invocation);
+}
+
+}  // namespace glintra::cli

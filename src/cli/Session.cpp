@@ -1,0 +1,207 @@
+#include "cli/Session.h"
+
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTimer>
+
+#include "cli/RecordFields.h"
+#include "cli/Values.h"
+#include "model/ConfigCompare.h"
+#include "model/ControllerRules.h"
+#include "model/DeviceTable.h"
+#include "protocol/PollReply.h"
+
+namespace glintra::cli {
+
+namespace {
+
+// A controller applies its settings before it answers the next poll; a short pause leaves it
+// the moment a real one may need.
+constexpr int kSettleMs = 200;
+
+QString cell(const TGlintraCtrl& record, int column) {
+    return printable(QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]));
+}
+
+}  // namespace
+
+QString describe(const TGlintraCtrl& record) {
+    return QStringLiteral("%1 \"%2\" at %3 (%4)")
+        .arg(cell(record, DeviceTable::ModelColumn), cell(record, DeviceTable::NicknameColumn),
+             cell(record, DeviceTable::IpColumn), macString(record.MAC));
+}
+
+Session::Session(const Invocation& invocation, QTextStream& out, QTextStream& err,
+                 AdapterSource adapters)
+    : invocation_(invocation), out_(out), err_(err), adapters_(std::move(adapters)) {}
+
+ExitCode Session::fail(const QString& message) {
+    err_ << "glintra: " << message << Qt::endl;
+    return kFailed;
+}
+
+ExitCode Session::usage(const QString& message) {
+    err_ << "glintra: " << message << "\nTry 'glintra " << invocation_.command->name.data()
+         << " --help'." << Qt::endl;
+    return kUsage;
+}
+
+std::optional<ExitCode> Session::open() {
+    if (const auto timeout = invocation_.value("--timeout")) {
+        const auto ms = parseMilliseconds(*timeout);
+        if (!ms) return usage(QStringLiteral("--timeout takes milliseconds, 1 to 600000"));
+        timeoutMs_ = *ms;
+    }
+    const std::vector<AdapterEntry> adapters = adapters_();
+    QStringList listed;
+    for (const AdapterEntry& a : adapters) listed << a.address;
+
+    QString chosen;
+    if (const auto wanted = invocation_.value("--adapter")) {
+        chosen = QString::fromStdString(*wanted);
+        if (!listed.contains(chosen)) {
+            return usage(QStringLiteral("%1 is not a local IPv4 address; adapters: %2")
+                             .arg(chosen, listed.isEmpty() ? QStringLiteral("none")
+                                                           : listed.join(QStringLiteral(", "))));
+        }
+    } else if (adapters.size() == 1) {
+        chosen = listed.front();
+    } else if (adapters.empty()) {
+        return fail(QStringLiteral("no network adapter with an IPv4 address is up"));
+    } else {
+        return usage(QStringLiteral("more than one adapter; choose one with --adapter: %1")
+                         .arg(listed.join(QStringLiteral(", "))));
+    }
+    if (!collector_.bindTo(QHostAddress(chosen))) {
+        return fail(QStringLiteral("cannot use port 49150 of %1 (is the configuration window "
+                                   "or another glintra running?)")
+                        .arg(chosen));
+    }
+    return std::nullopt;
+}
+
+std::optional<ExitCode> Session::pollAll() {
+    if (collector_.poll(timeoutMs_) != SendOutcome::Sent) {
+        return fail(QStringLiteral("could not send the search request"));
+    }
+    return std::nullopt;
+}
+
+std::optional<TGlintraCtrl> Session::resolve(const QString& target) {
+    const std::u16string wanted = target.toStdU16String();
+    const bool byMac = matchTarget(wanted, {}).kind == TargetMatch::Mac;
+    PollCollector::Enough enough;
+    // A MAC names one controller: the first reply from it will do.
+    if (byMac) {
+        enough = [&](const std::vector<TGlintraCtrl>& r) {
+            return !matchTarget(wanted, r).matches.empty();
+        };
+    }
+    if (collector_.poll(timeoutMs_, kBroadcastAddress, enough) != SendOutcome::Sent) {
+        fail(QStringLiteral("could not send the search request"));
+        return std::nullopt;
+    }
+    const auto index = match(target);
+    if (!index) return std::nullopt;
+    return replies()[*index];
+}
+
+std::optional<std::size_t> Session::match(const QString& target) {
+    const TargetMatch found = matchTarget(target.toStdU16String(), replies());
+    if (found.matches.size() == 1) return found.matches.front();
+    if (found.matches.empty()) {
+        fail(QStringLiteral("no controller answered as %1").arg(printable(target)));
+        return std::nullopt;
+    }
+    QStringList names;
+    for (std::size_t i : found.matches) names << QStringLiteral("  ") + describe(replies()[i]);
+    fail(QStringLiteral("%1 names %2 controllers; use a MAC address instead:\n%3")
+             .arg(printable(target))
+             .arg(found.matches.size())
+             .arg(names.join(QLatin1Char('\n'))));
+    return std::nullopt;
+}
+
+std::optional<TGlintraCtrl> Session::findAgain(const MacAddress& mac) {
+    const auto index = findAgainIndex(mac);
+    if (!index) return std::nullopt;
+    return replies()[*index];
+}
+
+std::optional<std::size_t> Session::findAgainIndex(const MacAddress& mac) {
+    const auto isIt = [&](const TGlintraCtrl& r) { return r.MAC == mac; };
+    const auto enough = [&](const std::vector<TGlintraCtrl>& r) {
+        return std::any_of(r.begin(), r.end(), isIt);
+    };
+    if (collector_.poll(timeoutMs_, kBroadcastAddress, enough) != SendOutcome::Sent) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(replies().begin(), replies().end(), isIt);
+    if (found == replies().end()) return std::nullopt;
+    return static_cast<std::size_t>(found - replies().begin());
+}
+
+QString Session::sendConfiguration(const TGlintraCtrl& record) {
+    const SendOutcome outcome =
+        isLegacy(record) ? sendConfigLegacy(endpoint(), record) : sendConfig(endpoint(), record);
+    switch (outcome) {
+        case SendOutcome::Sent:
+            return {};
+        case SendOutcome::NotSent:
+            return QStringLiteral(
+                       "%1 takes no configuration message of this program (protocol "
+                       "version %2)")
+                .arg(describe(record))
+                .arg(record.QuorvaneProtVer);
+        case SendOutcome::Failed:
+            break;
+    }
+    return QStringLiteral("could not send the configuration to %1").arg(describe(record));
+}
+
+QString Session::verifyTaken(const TGlintraCtrl& sent) {
+    // The moment the window also leaves a controller before it searches again.
+    pause(kSettleMs);
+    const auto index = findAgainIndex(sent.MAC);
+    if (!index) {
+        return QStringLiteral(
+                   "%1 did not answer after the configuration: it may not have taken "
+                   "it")
+            .arg(describe(sent));
+    }
+    config::CompareScope scope;
+    scope.legacyReplyHasLedType = !isLegacy(sent) || replyLength(*index) >= kLegacyReplyWithLedType;
+    const auto differences = config::differingFields(sent, replies()[*index], scope);
+    if (differences.empty()) return {};
+    QStringList lines;
+    for (const config::FieldDifference& d : differences) {
+        lines << QStringLiteral("  %1: sent %2, reports %3")
+                     .arg(QString::fromStdString(d.field),
+                          printable(QString::fromStdString(d.sent)),
+                          printable(QString::fromStdString(d.reported)));
+    }
+    return QStringLiteral("%1 did not take every field:\n%2")
+        .arg(describe(replies()[*index]), lines.join(QLatin1Char('\n')));
+}
+
+bool Session::canAsk() const {
+    return isatty(STDIN_FILENO) != 0;
+}
+
+bool Session::askYes(const QString& question) {
+    out_ << question << " [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QStringLiteral("y") || answer == QStringLiteral("yes");
+}
+
+void pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace glintra::cli

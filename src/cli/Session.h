@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+#include <optional>
+
+#include "cli/Arguments.h"
+#include "link/Adapters.h"
+#include "link/PollCollector.h"
+
+namespace glintra::cli {
+
+enum ExitCode { kSuccess = 0, kFailed = 1, kUsage = 2 };
+
+// What every command that talks to controllers shares: the chosen adapter, the bound
+// endpoint, polling, finding the TARGET, and the two output streams.
+class Session {
+  public:
+    Session(const Invocation& invocation, QTextStream& out, QTextStream& err,
+            AdapterSource adapters = platformAdapters);
+
+    // Chooses the adapter and binds to it; an exit code when that failed.
+    std::optional<ExitCode> open();
+
+    // Polls and keeps the replies; an exit code when the poll could not be sent.
+    std::optional<ExitCode> pollAll();
+    // Polls and finds the one controller TARGET names (stopping early for a MAC); writes why
+    // and returns nothing when none or several answer to it.
+    std::optional<TGlintraCtrl> resolve(const QString& target);
+    // Finds TARGET among the replies of the last poll, writing why not when none or several
+    // answer to it.
+    std::optional<std::size_t> match(const QString& target);
+    // Polls again for the controller with this MAC, wherever it answers from now.
+    std::optional<TGlintraCtrl> findAgain(const MacAddress& mac);
+    // The same, as the index of its reply.
+    std::optional<std::size_t> findAgainIndex(const MacAddress& mac);
+
+    // Polls the controller again after a configuration message and compares what it reports
+    // with what was sent. Empty when it took everything; otherwise what failed.
+    QString verifyTaken(const TGlintraCtrl& sent);
+    // Sends the configuration message of the record's generation; empty when it went out.
+    QString sendConfiguration(const TGlintraCtrl& record);
+
+    const std::vector<TGlintraCtrl>& replies() const { return collector_.replies(); }
+    std::size_t replyLength(std::size_t index) const { return collector_.replyLengths()[index]; }
+    UdpEndpoint& endpoint() { return collector_.endpoint(); }
+    int timeoutMs() const { return timeoutMs_; }
+
+    // A question is asked only when the input is a terminal; scripts are never held up.
+    bool canAsk() const;
+    bool askYes(const QString& question);
+
+    QTextStream& out() { return out_; }
+    QTextStream& err() { return err_; }
+    // "glintra: MESSAGE" on stderr; returns kFailed.
+    ExitCode fail(const QString& message);
+    ExitCode usage(const QString& message);
+
+  private:
+    const Invocation& invocation_;
+    QTextStream& out_;
+    QTextStream& err_;
+    AdapterSource adapters_;
+    PollCollector collector_;
+    int timeoutMs_ = 1000;
+};
+
+// Runs the event loop for `ms` milliseconds, so datagrams are handled meanwhile.
+void pause(int ms);
+
+// A controller as messages name it: "Glintra 16 MkII \"Stage left\" 10.77.0.11 (02:47:...)".
+QString describe(const TGlintraCtrl& record);
+
+}  // namespace glintra::cli

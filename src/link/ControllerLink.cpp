@@ -1,0 +1,114 @@
+#include "link/ControllerLink.h"
+
+#include "link/UdpEndpoint.h"
+#include "protocol/Header.h"
+#include "protocol/PollReply.h"
+
+namespace glintra {
+
+ControllerLink::ControllerLink(QObject* parent)
+    : QObject(parent),
+      endpoint_(new UdpEndpoint(
+          [this](const QByteArray& d) {
+              handleDatagram({reinterpret_cast<const uint8_t*>(d.constData()),
+                              static_cast<std::size_t>(d.size())});
+          },
+          this)),
+      devices_(new DeviceListModel(this)) {}
+
+ControllerLink::~ControllerLink() = default;
+
+bool ControllerLink::bindTo(const QHostAddress& address) {
+    return endpoint_->bindTo(address);
+}
+
+bool ControllerLink::isBound() const {
+    return endpoint_->isBound();
+}
+
+bool ControllerLink::send(const QString& ip, const std::vector<uint8_t>& datagram) {
+    return endpoint_->send(ip, datagram);
+}
+
+void ControllerLink::clearList() {
+    devices_->clear();
+    ++listGeneration_;
+    emit listCleared();
+}
+
+SendOutcome ControllerLink::search() {
+    clearList();
+    return sendPollRequest(*endpoint_);
+}
+
+void ControllerLink::handleDatagram(std::span<const uint8_t> bytes) {
+    switch (routeDatagram(bytes)) {
+        case Route::PollReplyLegacy:
+            takePollReplyLegacy(bytes);
+            break;
+        case Route::PollReplyCurrent:
+            takePollReply(bytes);
+            break;
+        case Route::TestAnnounce:
+            takeTestAnnounce(bytes);
+            break;
+        case Route::Diagnostic:
+            takeDiagnosticMessage(bytes);
+            break;
+        case Route::Drop:
+            break;
+    }
+}
+
+void ControllerLink::takePollReply(std::span<const uint8_t> datagram) {
+    // A listed address is dropped before the full decode: repeated replies are common while
+    // a burst of answers to the same search comes in.
+    const auto address = pollReplyAddress(datagram);
+    if (!address || table().isListed(*address)) return;
+    if (auto record = decodePollReply(datagram)) {
+        if (devices_->add(std::move(*record))) emit controllerListed();
+    }
+}
+
+void ControllerLink::takePollReplyLegacy(std::span<const uint8_t> datagram) {
+    const auto address = pollReplyAddress(datagram);
+    if (!address || table().isListed(*address)) return;
+    if (auto record = decodePollReplyLegacy(datagram)) {
+        if (devices_->add(std::move(*record))) emit controllerListed();
+    }
+}
+
+void ControllerLink::takeTestAnnounce(std::span<const uint8_t> datagram) {
+    const auto announce = decodeTestAnnounce(datagram);
+    if (!announce) return;
+    const auto index = table().recordWithAddress(announce->sender);
+    if (!index) return;
+    if (applyTestAnnounce(*controller(*index), *announce)) emit testFieldsChanged(*index);
+}
+
+void ControllerLink::takeDiagnosticMessage(std::span<const uint8_t> datagram) {
+    if (const auto message = decodeDiagnosticMessage(datagram)) emit diagnosticReceived(*message);
+}
+
+void ControllerLink::select(int32_t index) {
+    const TGlintraCtrl* record = controller(index);
+    if (!record) return;
+    selected_ = index;
+    selectionGeneration_ = listGeneration_;
+    selectedMac_ = record->MAC;
+}
+
+int32_t ControllerLink::selected() const {
+    if (selected_ < 0 || selectionGeneration_ == listGeneration_) return selected_;
+    const auto& records = table().controllers();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].MAC == selectedMac_) {
+            selected_ = static_cast<int32_t>(i);
+            selectionGeneration_ = listGeneration_;
+            return selected_;
+        }
+    }
+    return -1;
+}
+
+}  // namespace glintra

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "link/ControllerSends.h"
+#include "link/DeviceListModel.h"
+#include "model/GlintraCtrl.h"
+#include "protocol/Announcements.h"
+
+namespace glintra {
+
+class UdpEndpoint;
+
+// The program's conversation with its controllers, without any window: the UDP endpoint, the
+// search and the list of controllers it fills, the selected controller, and the messages to
+// one controller. Failures come back as values; what the user sees of them is the caller's.
+class ControllerLink : public QObject {
+    Q_OBJECT
+  public:
+    explicit ControllerLink(QObject* parent = nullptr);
+    ~ControllerLink() override;
+
+    // The endpoint: port 49150 of one local address.
+    bool bindTo(const QHostAddress& address);
+    bool isBound() const;
+    UdpEndpoint& endpoint() { return *endpoint_; }
+    bool send(const QString& ip, const std::vector<uint8_t>& datagram);
+
+    // Empties the list and broadcasts a poll request; the replies fill the list as they come.
+    SendOutcome search();
+    void clearList();
+    DeviceListModel& devices() { return *devices_; }
+    const DeviceTable& table() const { return devices_->table(); }
+    TGlintraCtrl* controller(int32_t index) { return devices_->table().controller(index); }
+
+    // Received datagrams, one at a time: poll replies fill the list, test announces update
+    // their sender's record, diagnostic messages are passed on.
+    void handleDatagram(std::span<const uint8_t> datagram);
+    void takePollReply(std::span<const uint8_t> datagram);
+    void takePollReplyLegacy(std::span<const uint8_t> datagram);
+    void takeTestAnnounce(std::span<const uint8_t> datagram);
+    void takeDiagnosticMessage(std::span<const uint8_t> datagram);
+
+    // The selection follows a controller, not a row: after the list was cleared and rebuilt,
+    // selected() is the index of the record with the selected controller's MAC address, or -1
+    // while that controller is not listed, so an index never names a record that the clearing
+    // removed, nor another controller's record.
+    void select(int32_t index);
+    int32_t selected() const;
+
+  signals:
+    // A controller was added to the list.
+    void controllerListed();
+    // The list was emptied.
+    void listCleared();
+    // A test announce changed the test fields of the record at `index`.
+    void testFieldsChanged(int32_t index);
+    void diagnosticReceived(const glintra::DiagnosticMessage& message);
+
+  private:
+    UdpEndpoint* endpoint_;
+    DeviceListModel* devices_;
+    // Counts the clearings of the list: a selection made before the latest clearing is looked
+    // up again by MAC address.
+    uint64_t listGeneration_ = 0;
+    mutable int32_t selected_ = -1;
+    mutable uint64_t selectionGeneration_ = 0;
+    MacAddress selectedMac_{};
+};
+
+}  // namespace glintra

@@ -1,0 +1,66 @@
+#include "link/PollCollector.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "link/UdpEndpoint.h"
+#include "protocol/Header.h"
+#include "protocol/PollReply.h"
+
+namespace glintra {
+
+PollCollector::PollCollector(QObject* parent)
+    : QObject(parent),
+      endpoint_(new UdpEndpoint(
+          [this](const QByteArray& d) {
+              handleDatagram({reinterpret_cast<const uint8_t*>(d.constData()),
+                              static_cast<std::size_t>(d.size())});
+          },
+          this)) {}
+
+PollCollector::~PollCollector() = default;
+
+bool PollCollector::bindTo(const QHostAddress& address) {
+    return endpoint_->bindTo(address);
+}
+
+SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& enough) {
+    replies_.clear();
+    lengths_.clear();
+    heard_.clear();
+    const SendOutcome sent = sendPollRequest(*endpoint_, to);
+    if (sent != SendOutcome::Sent) return sent;
+
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    enough_ = enough;
+    stop_ = [&loop] { loop.quit(); };
+    limit.start(limitMs);
+    loop.exec();
+    enough_ = {};
+    stop_ = {};
+    return SendOutcome::Sent;
+}
+
+void PollCollector::handleDatagram(std::span<const uint8_t> datagram) {
+    std::optional<TGlintraCtrl> record;
+    switch (routeDatagram(datagram)) {
+        case Route::PollReplyCurrent:
+            record = decodePollReply(datagram);
+            break;
+        case Route::PollReplyLegacy:
+            record = decodePollReplyLegacy(datagram);
+            break;
+        default:
+            return;
+    }
+    if (!record || !heard_.emplace(record->CurrentIP, record->MAC).second) return;
+    replies_.push_back(std::move(*record));
+    lengths_.push_back(datagram.size());
+    emit replyCollected();
+    if (enough_ && stop_ && enough_(replies_)) stop_();
+}
+
+}  // namespace glintra

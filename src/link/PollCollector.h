@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <functional>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "link/ControllerSends.h"
+#include "model/GlintraCtrl.h"
+
+namespace glintra {
+
+class UdpEndpoint;
+
+// The poll replies that come in while a command waits: every controller that answered, once
+// per address and MAC. Unlike the window's list, two controllers answering from one address
+// are both kept, so a command can tell that an address names more than one controller.
+class PollCollector : public QObject {
+    Q_OBJECT
+  public:
+    // Looked at after each new reply: true ends the wait early.
+    using Enough = std::function<bool(const std::vector<TGlintraCtrl>& replies)>;
+
+    explicit PollCollector(QObject* parent = nullptr);
+    ~PollCollector() override;
+
+    bool bindTo(const QHostAddress& address);
+    UdpEndpoint& endpoint() { return *endpoint_; }
+
+    // Forgets earlier replies, sends a poll request to `to` and gathers replies for `limitMs`
+    // or until `enough` holds. Failed when the request could not be sent.
+    SendOutcome poll(int limitMs, const QString& to = kBroadcastAddress, const Enough& enough = {});
+
+    const std::vector<TGlintraCtrl>& replies() const { return replies_; }
+    // The length of each reply, in the same order: a legacy reply's length says which fields
+    // it carries.
+    const std::vector<std::size_t>& replyLengths() const { return lengths_; }
+
+    void handleDatagram(std::span<const uint8_t> datagram);
+
+  signals:
+    // A reply from a controller not heard from before in this poll.
+    void replyCollected();
+
+  private:
+    UdpEndpoint* endpoint_;
+    std::vector<TGlintraCtrl> replies_;
+    std::vector<std::size_t> lengths_;
+    std::set<std::pair<Ipv4, MacAddress>> heard_;
+    Enough enough_;
+    std::function<void()> stop_;
+};
+
+}  // namespace glintra

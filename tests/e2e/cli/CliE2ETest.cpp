@@ -1,0 +1,471 @@
+// The glintra command-line tool against glintra-sim on a private virtual network: run through
+// netns-run, with the tool's path in GLINTRA_CLI_BIN.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <map>
+
+#include <signal.h>
+
+#include "SimClient.h"
+#include "protocol/Header.h"
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun glintra(const QStringList& arguments) {
+    QProcess process;
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::string describe(const ToolRun& run) {
+    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
+           "stderr:\n" + run.err.toStdString();
+}
+
+// Polls the controller at `ip` and waits for its answer: the simulator writes its state file
+// before it answers, so afterwards the file shows every message sent to it before.
+void settle(const std::string& ip) {
+    e2e::UdpClient client(e2e::env("GLINTRA_CLIENT_ADDR"));
+    client.send(e2e::pollRequest(), ip);
+    ASSERT_TRUE(client.receiveFrom(ip, glintra::Opcode::PollReply)) << ip;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const std::string& content) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    return path;
+}
+
+QString sha256(const std::string& content) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
+        .toHex();
+}
+
+QJsonArray numbers(std::initializer_list<int> values) {
+    QJsonArray out;
+    for (int v : values) out.append(v);
+    return out;
+}
+
+// The built-in fleet: 10.77.0.11 a version-8 Glintra 16 MkII, 10.77.0.15 in its bootloader.
+// The tests that check that nothing was sent use controllers no other test talks to: 10.77.0.12
+// (version 7, Glintra 32 MkII) and 10.77.0.13 (version 6).
+const char* const kCurrent8 = "10.77.0.11";
+const char* const kInBootloader = "10.77.0.15";
+const char* const kUntouched7 = "10.77.0.12";
+const char* const kUntouched6 = "10.77.0.13";
+
+TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
+    const QJsonObject entry = e2e::controllerAt(kCurrent8);
+    const QString mac = entry["mac"].toString();
+    const QString nickname = entry["Nickname"].toString();
+    ASSERT_FALSE(nickname.isEmpty());
+    for (const QString& target : {QString::fromLatin1(kCurrent8), mac, mac.toUpper(), nickname}) {
+        SCOPED_TRACE(target.toStdString());
+        const ToolRun run = glintra({"show", target, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        const QJsonObject shown = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        EXPECT_EQ(shown["MAC"].toString(), mac);
+        EXPECT_EQ(shown["CurrentIP"].toString(), kCurrent8);
+        EXPECT_EQ(shown["Nickname"].toString(), nickname);
+        EXPECT_EQ(shown["ModelName"].toString(), entry["ModelName"].toString());
+        EXPECT_EQ(shown["NumNodes"].toArray().size(), 32);
+    }
+    const ToolRun text = glintra({"show", kCurrent8});
+    ASSERT_EQ(text.exitCode, 0) << describe(text);
+    EXPECT_TRUE(text.out.contains("MAC: " + mac)) << describe(text);
+
+    const ToolRun missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
+    EXPECT_EQ(missing.exitCode, 1) << describe(missing);
+    EXPECT_TRUE(missing.err.contains("no controller")) << describe(missing);
+}
+
+TEST(CliOnFleet, IdentifyAndTestReachTheController) {
+    const QString mac = e2e::controllerAt(kCurrent8)["mac"].toString();
+
+    ToolRun run = glintra({"identify", mac});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(kCurrent8,
+                                [](const QJsonObject& s) {
+                                    return s["identify"].toObject()["on"] == true;
+                                })["identify"]
+                  .toObject()["on"],
+              true);
+    run = glintra({"identify", kCurrent8, "--off"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(kCurrent8,
+                                [](const QJsonObject& s) {
+                                    return s["identify"].toObject()["on"] == false;
+                                })["identify"]
+                  .toObject()["on"],
+              false);
+
+    run = glintra({"test", kCurrent8, "green"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(
+                  kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 3; })["TestMode"],
+              3);
+
+    run = glintra({"test", kCurrent8, "Set Color", "--colour", "255,200,255,7"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    const QJsonObject state =
+        e2e::waitForState(kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 6; });
+    EXPECT_EQ(state["TestMode"], 6);
+    EXPECT_EQ(state["TestModeCols"], numbers({255, 200, 255, 7}));
+
+    run = glintra({"test", kCurrent8, "0"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState(
+                  kCurrent8, [](const QJsonObject& s) { return s["TestMode"] == 0; })["TestMode"],
+              0);
+}
+
+TEST(CliOnFleet, FirmwareReachesTheControllerByteExact) {
+    QTemporaryDir folder;
+    // One controller waits in its bootloader; the other is switched into it by the command.
+    for (const char* ip : {kInBootloader, kCurrent8}) {
+        SCOPED_TRACE(ip);
+        const std::string file = e2e::intelHexFile(1500);
+        const QString path = writeFile(folder, QStringLiteral("Glintra_MkII_%1.hex").arg(ip), file);
+        const ToolRun run = glintra({"firmware", ip, path});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        EXPECT_TRUE(run.out.contains("Update sent")) << describe(run);
+        // Not a terminal: plain progress lines, no bar.
+        EXPECT_TRUE(run.out.contains("(100%)")) << describe(run);
+        EXPECT_FALSE(run.out.contains('\r')) << describe(run);
+
+        const QJsonObject state = e2e::waitForState(
+            ip, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+        const QJsonObject received = state["firmwareReceived"].toObject();
+        EXPECT_EQ(received["size"].toInteger(), static_cast<qint64>(file.size()));
+        EXPECT_EQ(received["sha256"].toString(), sha256(file));
+        EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool());
+    }
+}
+
+// Ctrl+C during a transfer ends it as a failure; the controller keeps waiting in its
+// bootloader and takes nothing.
+TEST(CliOnFleet, InterruptedTransferFailsAndTheControllerTakesNothing) {
+    QTemporaryDir folder;
+    const QString path =
+        writeFile(folder, QStringLiteral("Glintra_MkII_big.hex"), e2e::intelHexFile(20000));
+    const int updatesBefore = e2e::stateOf(kInBootloader)["firmwareUpdates"].toInt();
+    QProcess process;
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), {"firmware", kInBootloader, path});
+    QByteArray out;
+    while (!out.contains("Connected to") && process.waitForReadyRead(e2e::kPatience.count())) {
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("Connected to")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(e2e::kPatience.count()));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    out += process.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("Update sent")) << out.toStdString();
+    EXPECT_TRUE(process.readAllStandardError().contains("interrupted"));
+
+    const QJsonObject state = e2e::waitForState(kInBootloader, [](const QJsonObject& s) {
+        return s.contains("lastTransfer") && !s["lastTransfer"].toObject()["complete"].toBool();
+    });
+    EXPECT_FALSE(state["lastTransfer"].toObject()["complete"].toBool());
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), updatesBefore);
+    EXPECT_EQ(state["Firmware"].toString().left(10), "Bootloader");
+}
+
+TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
+    QTemporaryDir folder;
+    const QString firstGeneration =
+        writeFile(folder, QStringLiteral("Glintra16_v2.0.hex"), e2e::intelHexFile(10));
+    const QString notHex = writeFile(folder, QStringLiteral("Glintra_MkII.bin"), "x");
+    const std::pair<QString, const char*> refused[] = {
+        // The other generation's file, without --yes and without a terminal to ask on.
+        {firstGeneration, "--yes sends anyway"},
+        {notHex, "not a firmware file"},
+        {folder.filePath(QStringLiteral("absent_MkII.hex")), "cannot read"},
+    };
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path.toStdString());
+        const ToolRun run = glintra({"firmware", kUntouched7, path});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(run.err.contains(QLatin1String(why))) << describe(run);
+    }
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched7));
+    const QJsonObject state = e2e::stateOf(kUntouched7);
+    EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << "";
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
+TEST(CliOnFleet, UsageErrorsExitTwoAndSendNothing) {
+    const QStringList cases[] = {
+        {},
+        {"bogus"},
+        {"show"},
+        {"show", kUntouched6, "extra"},
+        {"discover", "--json", "--csv"},
+        {"discover", "--timeout", "0"},
+        {"discover", "--timeout"},
+        {"discover", "--adapter", "10.9.9.9"},
+        {"identify", kUntouched6, "--bogus"},
+        {"identify", kUntouched6, "--off=1"},
+        {"test", kUntouched6, "purple"},
+        {"test", kUntouched6, "red", "--colour", "300,0,0"},
+        {"test", kUntouched6, "red", "--colour", "1,2"},
+        {"firmware", kUntouched6},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun run = glintra(arguments);
+        EXPECT_EQ(run.exitCode, 2) << describe(run);
+        EXPECT_TRUE(run.out.isEmpty()) << describe(run);
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched6));
+    EXPECT_EQ(e2e::stateOf(kUntouched6)["received"].toObject(), QJsonObject());
+
+    for (const char* command : {"discover", "show", "identify", "test", "firmware"}) {
+        const ToolRun help = glintra({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << describe(help);
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: glintra %1").arg(command)));
+    }
+}
+
+// netns-run --fleet twins-fleet.json: two controllers share the nickname "Twin".
+TEST(CliOnTwins, AmbiguousNicknameIsAnErrorListingTheMatches) {
+    const ToolRun run = glintra({"identify", "Twin"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("10.77.0.31")) << describe(run);
+    EXPECT_TRUE(run.err.contains("10.77.0.32")) << describe(run);
+    for (const char* ip : {"10.77.0.31", "10.77.0.32"}) {
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_FALSE(e2e::stateOf(ip)["received"].toObject().contains("identify")) << ip;
+    }
+    const ToolRun solo = glintra({"identify", "Solo"});
+    EXPECT_EQ(solo.exitCode, 0) << describe(solo);
+}
+
+// netns-run --sim-args "--count 200".
+TEST(CliOnGeneratedFleet, DiscoverListsEveryController) {
+    QSet<QString> addresses, macs;
+    for (const auto& ip : e2e::words(e2e::env("GLINTRA_SIM_ADDRS"))) {
+        addresses.insert(QString::fromStdString(ip));
+    }
+    for (const QJsonValue& c : e2e::fleet()) macs.insert(c["mac"].toString());
+    ASSERT_EQ(addresses.size(), 200);
+
+    const ToolRun json = glintra({"discover", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << describe(json);
+    const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QSet<QString> listedAddresses, listedMacs;
+    for (const QJsonValue& row : listed) {
+        listedAddresses.insert(row["ip"].toString());
+        listedMacs.insert(row["mac"].toString());
+    }
+    EXPECT_EQ(listed.size(), 200);
+    EXPECT_EQ(listedAddresses, addresses);
+    EXPECT_EQ(listedMacs, macs);
+
+    const ToolRun csv = glintra({"discover", "--csv"});
+    ASSERT_EQ(csv.exitCode, 0) << describe(csv);
+    const QStringList lines = csv.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 201);
+    EXPECT_EQ(lines[0], "Model,Nickname,IP,MAC,Firmware,Temperature");
+}
+
+// netns-run --second-sim-args "--count 3 --base-ip 10.79.0.1 ...": the client has two adapters.
+TEST(CliOnTwoAdapters, TheAdapterMustBeChosenAndOnlyItsFleetAnswers) {
+    const QString first = QString::fromStdString(e2e::env("GLINTRA_CLIENT_ADDR"));
+    const QString second = QString::fromStdString(e2e::env("GLINTRA_CLIENT2_ADDR"));
+    const ToolRun unchosen = glintra({"discover"});
+    EXPECT_EQ(unchosen.exitCode, 2) << describe(unchosen);
+    EXPECT_TRUE(unchosen.err.contains(first) && unchosen.err.contains(second))
+        << describe(unchosen);
+
+    const std::pair<QString, const char*> adapters[] = {{first, "GLINTRA_SIM_ADDRS"},
+                                                        {second, "GLINTRA_SIM2_ADDRS"}};
+    for (const auto& [adapter, variable] : adapters) {
+        SCOPED_TRACE(adapter.toStdString());
+        const ToolRun run = glintra({"discover", "--adapter", adapter, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        QSet<QString> expected, listed;
+        for (const auto& ip : e2e::words(e2e::env(variable))) {
+            expected.insert(QString::fromStdString(ip));
+        }
+        for (const QJsonValue& row : QJsonDocument::fromJson(run.out.toUtf8()).array()) {
+            listed.insert(row["ip"].toString());
+        }
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+// A controller's entry in the state file as its settings stand: what it received and how
+// its transfers went left out.
+QJsonObject settingsOf(const char* ip) {
+    QJsonObject entry = e2e::stateOf(ip);
+    for (const char* key : {"received", "lastRejected", "identify", "lastTransfer",
+                            "firmwareReceived", "firmwareUpdates"}) {
+        entry.remove(key);
+    }
+    return entry;
+}
+
+// The built-in fleet, fresh: back up everything, change several controllers of both
+// generations with set, and restore.
+TEST(CliBackupRestore, RestoreBringsBackWhatSetChanged) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("fleet.json"));
+    const char* const changed[] = {"10.77.0.11", "10.77.0.12", "10.77.0.14", "10.77.0.21"};
+    std::map<std::string, QJsonObject> before;
+    for (const char* ip : changed) before[ip] = settingsOf(ip);
+
+    const ToolRun backup = glintra({"backup", "--all", "-o", file});
+    ASSERT_EQ(backup.exitCode, 0) << describe(backup);
+    // The controller in its bootloader reports no configuration: left out, and said so.
+    EXPECT_TRUE(backup.err.contains(kInBootloader)) << describe(backup);
+    const QJsonObject document = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }();
+    EXPECT_EQ(document["controllers"].toArray().size(), 6);
+
+    const QStringList sets[] = {
+        {"set", "10.77.0.11", "nickname=Changed", "pixels=100", "gammaRed=25"},
+        {"set", "10.77.0.12", "brightness[2]=40", "holdLastFrame=on"},
+        {"set", "10.77.0.14", "protocol=1", "startUniverse=7"},
+        {"set", "10.77.0.21", "nickname=Porch two", "pixels=50"},
+    };
+    for (const QStringList& arguments : sets) {
+        const ToolRun run = glintra(arguments);
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        EXPECT_TRUE(run.out.contains("Verified")) << describe(run);
+    }
+    for (const char* ip : changed) EXPECT_NE(settingsOf(ip), before[ip]) << ip;
+
+    const ToolRun dryRun = glintra({"restore", file, "--dry-run"});
+    ASSERT_EQ(dryRun.exitCode, 0) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("nickname: Changed -> ")) << describe(dryRun);
+    for (const char* ip : changed) EXPECT_NE(settingsOf(ip), before[ip]) << ip;
+
+    const ToolRun restore = glintra({"restore", file, "--yes"});
+    ASSERT_EQ(restore.exitCode, 0) << describe(restore);
+    for (const char* ip : changed) {
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_EQ(settingsOf(ip), before[ip]) << ip;
+    }
+}
+
+TEST(CliBackupRestore, RestoreOntoAnotherModelIsRefusedAndNothingSent) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("one.json"));
+    ASSERT_EQ(glintra({"backup", kCurrent8, "-o", file}).exitCode, 0);
+
+    // 10.77.0.13 is a Glintra 4 MkII; the backup holds a Glintra 16 MkII.
+    const ToolRun run = glintra({"restore", file, "--to", kUntouched6, "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains(kUntouched6)) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched6));
+    EXPECT_FALSE(e2e::stateOf(kUntouched6)["received"].toObject().contains("config"));
+
+    // A file that is not a backup is refused before anything is looked for.
+    const QString broken = writeFile(folder, QStringLiteral("broken.json"), "{\"format\": ");
+    const ToolRun bad = glintra({"restore", broken, "--yes"});
+    EXPECT_EQ(bad.exitCode, 1) << describe(bad);
+    EXPECT_FALSE(bad.err.isEmpty());
+}
+
+// netns-run --fleet twins-fleet.json: two controllers of one model.
+TEST(CliClone, CloneKeepsTheTargetsAddressAndNameUnlessAsked) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("source.json"));
+    ASSERT_EQ(glintra({"set", "10.77.0.31", "nickname=Source", "gammaRed=25"}).exitCode, 0);
+    ASSERT_EQ(glintra({"backup", "10.77.0.31", "-o", file}).exitCode, 0);
+
+    ToolRun run = glintra({"restore", file, "--to", "10.77.0.32", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.contains("keeps its own")) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.32"));
+    QJsonObject target = e2e::stateOf("10.77.0.32");
+    EXPECT_EQ(target["Gamma"].toArray()[0], 25);
+    EXPECT_EQ(target["Nickname"], "Twin");
+    EXPECT_EQ(target["ip"], "10.77.0.32");
+
+    run = glintra({"restore", file, "--to", "10.77.0.32", "--with-name", "--yes"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.32"));
+    EXPECT_EQ(e2e::stateOf("10.77.0.32")["Nickname"], "Source");
+}
+
+// netns-run --spare-addr 10.77.0.99: a controller given a new static address answers from it,
+// and the check finds it there by its MAC. A legacy controller with the shortest reply (no
+// LED type in it) is checked on what its reply carries.
+TEST(CliMove, SetFindsAMovedControllerByItsMac) {
+    ToolRun run = glintra({"set", kCurrent8, "dhcp=false", "staticIp=10.77.0.99"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.contains("Verified")) << describe(run);
+    const QJsonArray listed =
+        QJsonDocument::fromJson(glintra({"discover", "--json"}).out.toUtf8()).array();
+    QStringList addresses;
+    for (const QJsonValue& row : listed) addresses << row["ip"].toString();
+    EXPECT_TRUE(addresses.contains("10.77.0.99")) << addresses.join(' ').toStdString();
+    EXPECT_FALSE(addresses.contains(kCurrent8)) << addresses.join(' ').toStdString();
+
+    run = glintra({"set", "10.77.0.22", "nickname=Porch two"});
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+}
+
+// netns-run --sim-args "--ignore-config 10.77.0.12": that controller keeps none of its settings.
+TEST(CliVerify, SettingsTheControllerDoesNotKeepFailTheCommand) {
+    const ToolRun run = glintra({"set", kUntouched7, "nickname=Ignored", "gammaRed=27"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("nickname: sent Ignored")) << describe(run);
+    EXPECT_TRUE(run.err.contains("gammaRed: sent 27")) << describe(run);
+    EXPECT_TRUE(e2e::stateOf(kUntouched7)["received"].toObject().contains("config"));
+
+    const ToolRun kept = glintra({"set", kCurrent8, "nickname=Kept"});
+    EXPECT_EQ(kept.exitCode, 0) << describe(kept);
+}
+
+// netns-run --sim-args "--cut-transfer-after 1000".
+TEST(CliCutOff, CutOffTransferExitsOne) {
+    QTemporaryDir folder;
+    const QString path =
+        writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(2000));
+    const ToolRun run = glintra({"firmware", kInBootloader, path});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_FALSE(run.out.contains("Update sent")) << describe(run);
+    EXPECT_TRUE(run.err.contains("error sending")) << describe(run);
+    const QJsonObject state = e2e::waitForState(kInBootloader, [](const QJsonObject& s) {
+        return s["lastTransfer"].toObject()["fileBytes"].toInt() == 1000;
+    });
+    EXPECT_FALSE(state["lastTransfer"].toObject()["complete"].toBool());
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
