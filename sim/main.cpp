@@ -80,8 +80,7 @@ int main(int argc, char* argv[]) {
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
                        diagOption, cutOption, ignoreOption, burstOption, gapOption, offOption,
-                       verboseOption,
-                       versionOption});
+                       verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
         std::cout << "glintra-sim " << programVersionText() << std::endl;
