@@ -12,8 +12,6 @@
 
 #include "EditorWindows.h"
 
-#include "GuiTestSupport.h"
-
 namespace {
 
 using glintra::test::EditorWindows;
@@ -58,7 +56,6 @@ glintra::TGlintraCtrl sixteenOutputController() {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    glintra::test::useScratchConfigHome();
     QApplication application(argc, argv);
     const QString directory = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(directory);
