@@ -125,7 +125,8 @@ class TForm1 : public QWidget {
     // The Fleet tab and the Patch view (FleetTab.cpp, PatchView.cpp).
     FleetTab& fleetTab() { return *fleetTab_; }
     PatchView& patchView() { return *patchView_; }
-    TFleetFirmware& fleetFirmware() { return *fleetFirmware_; }
+    // The firmware window for several controllers; nullptr until first asked for.
+    TFleetFirmware* fleetFirmware() { return fleetFirmware_; }
 
   signals:
     // A test announce changed the test fields of the record at `index`.

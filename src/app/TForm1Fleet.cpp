@@ -49,21 +49,11 @@ void TForm1::buildFleetTabs() {
                                  ? link::RememberedControllerStore::defaultFilePath()
                                  : settings_.rememberedFile);
     patchView_ = new PatchView(*link_, adapter);
-    tabControl1->insertTab(tabControl1->indexOf(DiagnosticsTab), fleetTab_,
-                           QStringLiteral("Fleet"));
-    tabControl1->insertTab(tabControl1->indexOf(DiagnosticsTab), patchView_,
-                           QStringLiteral("Patch"));
+    // After the tabs the window always had, so theirs keep their places.
+    tabControl1->addTab(fleetTab_, QStringLiteral("Fleet"));
+    tabControl1->addTab(patchView_, QStringLiteral("Patch"));
     connect(comboNetAdapter, &QComboBox::currentIndexChanged, fleetTab_, &FleetTab::refresh);
 
-    FleetFirmwareContext firmware;
-    firmware.startBootloader = [this](const TGlintraCtrl& record) {
-        const SendOutcome outcome = isLegacy(record)
-                                        ? sendBootloaderLegacy(link_->endpoint(), record)
-                                        : sendBootloader(link_->endpoint(), record);
-        return outcome == SendOutcome::Sent;
-    };
-    fleetFirmware_ = new TFleetFirmware(firmware, this);
-    fleetFirmware_->setWindowFlag(Qt::Dialog);
     connect(fleetTab_, &FleetTab::firmwareRequested, this, &TForm1::updateFleetFirmware);
 
     Network_Grid->setAccessibleName(QStringLiteral("Network devices"));
@@ -93,6 +83,18 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
         MessageBoxes::show(this, MessageKind::Plain,
                            QStringLiteral("Select the found controllers to update in the list."));
         return;
+    }
+    // Made on first use: the windows made at start are the program's fixed set.
+    if (!fleetFirmware_) {
+        FleetFirmwareContext firmware;
+        firmware.startBootloader = [this](const TGlintraCtrl& record) {
+            const SendOutcome outcome = isLegacy(record)
+                                            ? sendBootloaderLegacy(link_->endpoint(), record)
+                                            : sendBootloader(link_->endpoint(), record);
+            return outcome == SendOutcome::Sent;
+        };
+        fleetFirmware_ = new TFleetFirmware(firmware, this);
+        fleetFirmware_->setWindowFlag(Qt::Dialog);
     }
     fleetFirmware_->setTargets(std::move(targets), model);
     fleetFirmware_->show();

@@ -129,8 +129,9 @@ TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {
     auto window = open();
     auto* tabs = control<QTabWidget>(window.get(), "tabControl1");
     EXPECT_EQ(tabs->tabText(0), "Network Devices");
-    EXPECT_EQ(tabs->tabText(1), "Fleet");
-    EXPECT_EQ(tabs->tabText(2), "Patch");
+    EXPECT_EQ(tabs->tabText(1), "Diagnostics");
+    EXPECT_EQ(tabs->tabText(2), "Fleet");
+    EXPECT_EQ(tabs->tabText(3), "Patch");
     for (const char* name : {"editFleetFilter", "gridFleet", "btnForget", "btnFleetFirmware",
                              "editPollAddresses", "gridPatch", "gridConflicts", "btnExportPatch"}) {
         EXPECT_FALSE(control<QWidget>(window.get(), name)->accessibleName().isEmpty()) << name;
@@ -140,7 +141,7 @@ TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {
 
     // Select a remembered controller with the arrow keys, then Tab on to "Forget" and press it.
     searchWith(*window, {controllerAt(2, u"one", 235), controllerAt(3, u"two", 235)});
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
     auto* view = control<QTableView>(window.get(), "gridFleet");
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);

@@ -181,7 +181,8 @@ TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
     fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
     fleet->selectAll();
     control<QPushButton>(&window(), "btnFleetFirmware")->click();
-    TFleetFirmware& dialog = window().fleetFirmware();
+    ASSERT_NE(window().fleetFirmware(), nullptr);
+    TFleetFirmware& dialog = *window().fleetFirmware();
     ASSERT_TRUE(dialog.isVisible());
 
     const QString path = scratchFile("Glintra16_MkII_v3.3.0.hex");
