@@ -10,6 +10,7 @@
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
+#include "model/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
 
@@ -54,7 +55,8 @@ void TForm1::expectTaken(const TGlintraCtrl& sent, bool networkOnly) {
         link_->verifier().expect(sent);
         return;
     }
-    link_->verifier().expect(sent, networkFieldNames());
+    // A network settings message carries the address settings only.
+    link_->verifier().expect(sent, config::fieldNamesIn(config::FieldGroup::Network));
     // A poll to everyone: a controller that moved to a new address answers from there.
     QTimer::singleShot(kSettleBeforePollMs, link_,
                        [link = link_] { sendPollRequest(link->endpoint()); });

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "model/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "protocol/PollReply.h"
 
@@ -18,14 +17,6 @@ std::vector<config::FieldDifference> replyDifferences(const TGlintraCtrl& sent,
     scope.legacyReplyHasLedType = !isLegacy(sent) || replyLength >= kLegacyReplyWithLedType;
     scope.onlyFields = onlyFields;
     return config::differingFields(sent, reply, scope);
-}
-
-std::vector<std::string> networkFieldNames() {
-    std::vector<std::string> names;
-    for (const config::FieldInfo& field : config::allFields()) {
-        if (field.group == config::FieldGroup::Network) names.emplace_back(field.name);
-    }
-    return names;
 }
 
 QString differencesText(const std::vector<config::FieldDifference>& differences) {

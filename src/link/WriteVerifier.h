@@ -20,9 +20,6 @@ std::vector<config::FieldDifference> replyDifferences(
     const TGlintraCtrl& sent, const TGlintraCtrl& reply, std::size_t replyLength,
     const std::vector<std::string>& onlyFields = {});
 
-// The names of the address settings: what a network settings message carries.
-std::vector<std::string> networkFieldNames();
-
 // "dhcp: sent true, reports false; pixels: sent 170,170, reports 100,170".
 QString differencesText(const std::vector<config::FieldDifference>& differences);
 
