@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -267,19 +266,6 @@ TEST_F(FlowOnFleet, UpdateFirmwareSendsTheFileToTheController) {
 // The MAC address of a fleet entry as the windows write it: "02-47-4c-00-00-11".
 QString dashedMac(const char* ip) {
     return e2e::controllerAt(ip)["mac"].toString().replace(QLatin1Char(':'), QLatin1Char('-'));
-}
-
-// Answers a file dialog of the program with `path`.
-std::function<void(QDialog*)> chooseFile(const QString& path) {
-    return [path](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        // As the user would: the whole path typed into the file name box, then Enter.
-        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    };
 }
 
 TEST_F(FlowOnFleet, BackUpAndRestoreBringBackWhatTheFlowChanged) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QPushButton>
@@ -127,6 +128,17 @@ class ModalUser {
     std::deque<Script> scripts_;
     std::vector<QPointer<QWidget>> handled_;
 };
+
+// Answers a file dialog of the program as the user would: the whole path typed into the file
+// name box, then Enter.
+inline std::function<void(QDialog*)> chooseFile(const QString& path) {
+    return [path](QDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
 
 // A current controller of version 8 on the loopback network (127.0.0.0/8, the test adapter's
 // network), four RGB outputs of 170 pixels laid end to end from universe 1, two chips.
