@@ -394,6 +394,10 @@ TEST_F(FlowOnMovedFleet, NetworkSettingsMoveTheController) {
     EXPECT_EQ(moved["SM"], "255.255.255.0");
     EXPECT_EQ(moved["DHCP"], 0);
     EXPECT_EQ(moved["mac"], e2e::controllerAt(elsewhere)["mac"]);
+    // The check after the network settings polls by itself and finds them taken.
+    auto* status = control<QLabel>(&form(), "lblStatus");
+    EXPECT_TRUE(waitFor([&] { return status->text().contains("took the settings sent"); }))
+        << status->text();
     // The flow does not search; the next search finds the controller at its new address.
     EXPECT_TRUE(column(2).contains(elsewhere));
     control<QPushButton>(&form(), "Net_Search")->click();
