@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QStringList>
-#include <QTimer>
 
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
+#include "link/FullPause.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -199,9 +198,7 @@ bool Session::askYes(const QString& question) {
 }
 
 void pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    pauseAtLeast(ms);
 }
 
 }  // namespace glintra::cli

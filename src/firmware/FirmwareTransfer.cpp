@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "firmware/rules/FirmwareFile.h"
+#include "link/SteadyDeadline.h"
 
 namespace glintra {
 
@@ -55,6 +56,7 @@ Waited waitOn(QTcpSocket& socket, int limitMs, Done done) {
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, check);
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] { loop.exit(kLoopLimit); });
     limit.start(limitMs);
     return waitedFrom(loop.exec());
@@ -140,9 +142,15 @@ TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
     emit connected();
 
     socket.write(kFirmwareAnnounceLine.data(), kLineBytes);
-    // The bootloader's time to get ready for the file. A controller that drops the connection
-    // meanwhile ends the pause early.
-    const Waited paused = waitOn(socket, limits_.pauseMs, [&] { return !isConnected(socket); });
+    // The bootloader's time to get ready for the file (it may still be erasing): never cut
+    // short, so a timer that fires early is followed by a wait for the rest. A controller that
+    // drops the connection meanwhile ends the pause early.
+    const SteadyDeadline pauseEnd(limits_.pauseMs);
+    Waited paused = Waited::LimitReached;
+    for (int left = pauseEnd.remainingMs(); left > 0 && paused == Waited::LimitReached;
+         left = pauseEnd.remainingMs()) {
+        paused = waitOn(socket, left, [&] { return !isConnected(socket); });
+    }
     if (paused == Waited::Interrupted || !isConnected(socket)) {
         resetConnection(socket);
         return paused == Waited::Interrupted ? TransferResult::Interrupted : TransferResult::Failed;

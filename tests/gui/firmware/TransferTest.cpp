@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <chrono>
 #include <vector>
 
 #include "FirmwareTestSupport.h"
@@ -151,6 +152,28 @@ TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
     EXPECT_EQ(bootloader.received, test::announceLine());
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Reset);
     EXPECT_EQ(connected, 1);
+}
+
+// The pause between the line and the file is the bootloader's time to get ready: measured on
+// the controller's side, from the moment the connection was made, it is never shorter than
+// asked, whatever the timers' slack.
+TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
+    const QString path = files.write(QStringLiteral("pause.hex"), test::patternBytes(100));
+    LoopbackBootloader bootloader(kController);
+    ASSERT_TRUE(bootloader.listening());
+    for (const int pauseMs : {1, 40, 250, 700}) {
+        SCOPED_TRACE(pauseMs);
+        TransferLimits limits = quick();
+        limits.pauseMs = pauseMs;
+        FirmwareTransfer transfer(limits);
+        std::chrono::steady_clock::time_point connectedAt;
+        QObject::connect(&transfer, &FirmwareTransfer::connected,
+                         [&] { connectedAt = std::chrono::steady_clock::now(); });
+        ASSERT_EQ(transfer.run(QHostAddress(QString::fromLatin1(kController)), kPort, path),
+                  TransferResult::Sent);
+        ASSERT_TRUE(bootloader.fileStartedAt.has_value());
+        EXPECT_GE(*bootloader.fileStartedAt - connectedAt, std::chrono::milliseconds(pauseMs));
+    }
 }
 
 TEST_F(TransferTest, NoControllerListeningCannotConnect) {
