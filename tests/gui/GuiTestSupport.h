@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "ui/MessageBoxes.h"
 #include "protocol/Header.h"
+#include "ui/MessageBoxes.h"
 
 // Lets failing expectations print Qt texts.
 inline std::ostream& operator<<(std::ostream& os, const QString& text) {
@@ -41,16 +41,18 @@ class ScriptedMessageBoxes {
     struct Shown {
         MessageKind kind;
         QString text;
+        QString detail = {};
     };
 
     ScriptedMessageBoxes() {
-        MessageBoxes::setHandler([this](MessageKind kind, const QString& text) {
-            shown.push_back({kind, text});
-            if (answers.empty()) return MessageAnswer::Ok;
-            const auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        MessageBoxes::setDetailedHandler(
+            [this](MessageKind kind, const QString& text, const QString& detail) {
+                shown.push_back({kind, text, detail});
+                if (answers.empty()) return MessageAnswer::Ok;
+                const auto answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
     }
     ~ScriptedMessageBoxes() { MessageBoxes::setHandler({}); }
 
