@@ -164,6 +164,11 @@ void TForm1::buildControls() {
     named(checkBoxAutoPoll, "checkBoxAutoPoll")->setGeometry(275, 10, 100, 26);
     gridDiagnostic = new QTableWidget(DiagnosticsTab);
     named(gridDiagnostic, "gridDiagnostic")->setGeometry(0, 44, 731, 407);
+    // Shown once the grid has dropped its oldest rows, so that nobody takes the grid for the
+    // whole history.
+    lblDiagnosticsDropped = new QLabel(DiagnosticsTab);
+    named(lblDiagnosticsDropped, "lblDiagnosticsDropped")->setGeometry(380, 10, 345, 26);
+    lblDiagnosticsDropped->hide();
 
     DevicesLabel = new QLabel(deviceListLabel(0), this);
     named(DevicesLabel, "DevicesLabel")->setGeometry(528, 524, 200, 24);
@@ -277,15 +282,19 @@ void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
 }
 
 void TForm1::showDiagnostic(const DiagnosticMessage& message) {
-    const QLocale locale = QLocale();
     const QString severity =
         QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message.severity))]);
-    const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
-                         locale.toString(QDate::currentDate(), QLocale::ShortFormat);
     const QStringList device = {fromText(message.modelName), fromText(message.nickname),
                                 QString::fromStdString(addressText(message.sender)),
                                 QString::fromStdString(macText(message.mac)),
                                 fromText(message.firmware)};
+    addDiagnosticRow(severity, device.join(QLatin1Char('\n')), fromText(message.message));
+}
+
+void TForm1::addDiagnosticRow(const QString& severity, const QString& device, const QString& text) {
+    const QLocale locale = QLocale();
+    const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
+                         locale.toString(QDate::currentDate(), QLocale::ShortFormat);
 
     gridDiagnostic->insertRow(0);
     auto* picture = new QTableWidgetItem;
@@ -294,9 +303,17 @@ void TForm1::showDiagnostic(const DiagnosticMessage& message) {
     picture->setToolTip(severity);
     gridDiagnostic->setItem(0, 0, picture);
     gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
-    gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
-    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(fromText(message.message)));
+    gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device));
+    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(text));
     gridDiagnostic->resizeRowToContents(0);
+
+    if (gridDiagnostic->rowCount() <= kDiagnosticRowsKept) return;
+    gridDiagnostic->removeRow(gridDiagnostic->rowCount() - 1);
+    ++diagnosticRowsDropped_;
+    lblDiagnosticsDropped->setText(QStringLiteral("Newest %1 messages shown; %2 older removed")
+                                       .arg(kDiagnosticRowsKept)
+                                       .arg(diagnosticRowsDropped_));
+    lblDiagnosticsDropped->show();
 }
 
 void TForm1::diagnosticTabInit() {

@@ -45,6 +45,9 @@ struct MainWindowSettings {
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
+    // The diagnostics grid keeps this many of the newest rows.
+    static constexpr int kDiagnosticRowsKept = 10000;
+
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -131,6 +134,9 @@ class TForm1 : public QWidget {
     void updateDevicesLabel();
     void controllerListed();
     void showDiagnostic(const DiagnosticMessage& message);
+    // Every row of the diagnostics grid goes in through here: newest first, and once the grid
+    // holds its cap the oldest row goes for each new one, so a flood cannot exhaust memory.
+    void addDiagnosticRow(const QString& severity, const QString& device, const QString& text);
     // Tells the user that a message could not be sent.
     void reportSendFailure();
 
@@ -160,6 +166,7 @@ class TForm1 : public QWidget {
     std::map<uint8_t, QDialog*> aboutWindows_;
     bool shownOnce_ = false;
     bool labelUpdatePending_ = false;
+    qint64 diagnosticRowsDropped_ = 0;
     ControllerLink* link_ = nullptr;
     DeviceListModel* deviceList_ = nullptr;
     std::vector<QString> adapterNetworks_;
@@ -186,6 +193,7 @@ class TForm1 : public QWidget {
     QSpinBox* numAutoPollTime = nullptr;
     QCheckBox* checkBoxAutoPoll = nullptr;
     QTableWidget* gridDiagnostic = nullptr;
+    QLabel* lblDiagnosticsDropped = nullptr;
     QLabel* DevicesLabel = nullptr;
     QLabel* LogoImage = nullptr;
     QTimer* AutoPollTimer = nullptr;
