@@ -93,11 +93,20 @@ int main(int argc, char** argv) {
     for (const auto& [prefix, seedsOf] : kinds) {
         for (auto& [name, bytes] : seedsOf()) every.push_back({prefix + name, bytes});
     }
+    // The fleet rules' first byte picks the decoder: even current, odd legacy.
+    Seeds replies;
+    for (auto [prefix, seedsOf] : {std::pair{0, &currentReplies}, std::pair{1, &legacyReplies}}) {
+        for (auto& [name, bytes] : seedsOf()) {
+            bytes.insert(bytes.begin(), static_cast<uint8_t>(prefix));
+            replies.push_back({std::to_string(prefix) + "-" + name, bytes});
+        }
+    }
     const bool ok = writeSeeds(root / "fuzz_poll_reply", currentReplies()) &&
                     writeSeeds(root / "fuzz_poll_reply_legacy", legacyReplies()) &&
                     writeSeeds(root / "fuzz_test_announce", testAnnounces()) &&
                     writeSeeds(root / "fuzz_diagnostic", diagnostics()) &&
-                    writeSeeds(root / "fuzz_route", every);
+                    writeSeeds(root / "fuzz_route", every) &&
+                    writeSeeds(root / "fuzz_fleet_rules", replies);
     if (!ok) std::fprintf(stderr, "could not write the seeds under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -96,9 +96,16 @@ Effects Fleet::handle(const Incoming& in) {
         ignore("no Vornetix header");
         return effects;
     }
-    const auto targets = addressedTo(in.destination);
+    auto targets = addressedTo(in.destination);
     if (targets.empty()) {
         ignore("no controller at " + addressOf(in.destination));
+        return effects;
+    }
+    // Nobody hears a datagram for controllers without power; it is not theirs to count.
+    std::erase_if(targets, [this](std::size_t i) { return controllers_[i].switchedOff; });
+    if (targets.empty()) {
+        log("datagram from " + from + " to " + addressOf(in.destination) +
+            " reached no switched-on controller");
         return effects;
     }
     const bool unicast = in.destination != kLimitedBroadcast && targets.size() == 1 &&
@@ -227,12 +234,27 @@ Effects Fleet::finishTransfer(std::size_t index, std::span<const uint8_t> stream
     return effects;
 }
 
+Fleet::PowerChange Fleet::setSwitchedOff(std::span<const Ipv4> addresses) {
+    PowerChange change;
+    for (std::size_t i = 0; i < controllers_.size(); ++i) {
+        SimController& c = controllers_[i];
+        const bool off =
+            std::find(addresses.begin(), addresses.end(), c.rec.CurrentIP) != addresses.end();
+        if (off == c.switchedOff) continue;
+        c.switchedOff = off;
+        (off ? change.off : change.on).push_back(i);
+        log(addressOf(c.rec.CurrentIP) + (off ? " switched off" : " switched on"));
+    }
+    return change;
+}
+
 std::vector<Outbound> Fleet::diagnostics(unsigned round) const {
     const Ipv4 to = lastPoller_ ? lastPoller_->first : kLimitedBroadcast;
     const uint16_t port = lastPoller_ ? lastPoller_->second : kProgramPort;
     const std::string n = std::to_string(round);
     std::vector<Outbound> out;
     for (const auto& c : controllers_) {
+        if (c.switchedOff) continue;
         out.push_back({c.rec.CurrentIP, to, port,
                        diagnosticMessage(c, kSeverityError, "Simulated error " + n)});
         out.push_back({c.rec.CurrentIP, to, port,

@@ -54,6 +54,17 @@ class Fleet {
     // followed by the file. `cutOff` when the simulator ended it on purpose midway.
     Effects finishTransfer(std::size_t index, std::span<const uint8_t> stream, bool cutOff);
 
+    // Which controllers had their power switched by setSwitchedOff.
+    struct PowerChange {
+        std::vector<std::size_t> off;
+        std::vector<std::size_t> on;
+    };
+
+    // Switches off exactly the controllers whose current address is listed, and on again
+    // every other one. A switched-off controller ignores every datagram (as if it were not on
+    // the network) and sends no diagnostics.
+    PowerChange setSwitchedOff(std::span<const Ipv4> addresses);
+
     // Three diagnostic messages (error, warning, information) from every controller, numbered
     // `round`, to the last poller, or broadcast when nobody has polled yet.
     std::vector<Outbound> diagnostics(unsigned round) const;

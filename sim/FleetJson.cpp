@@ -24,9 +24,9 @@ constexpr int kDefaultMaxPixels = 1020;
 constexpr uint8_t kCurrentVersion = 8;
 
 // Keys that only the state file writes; a state file read back as a fleet skips them.
-const QSet<QString> kStateOnlyKeys = {"identify",        "received",     "firmwareReceived",
-                                      "lastTransfer",    "lastRejected", "firmwareUpdates",
-                                      "ignoredDatagrams"};
+const QSet<QString> kStateOnlyKeys = {"identify",         "received",     "firmwareReceived",
+                                      "lastTransfer",     "lastRejected", "firmwareUpdates",
+                                      "ignoredDatagrams", "switchedOff"};
 
 QString toQString(const Text& text) {
     return QString::fromStdU16String(trimmedText(text));

@@ -38,6 +38,9 @@ struct SimController {
     // bootloader with this text's last number raised by one.
     Text appFirmware;
 
+    // A controller without power answers nothing and takes no firmware.
+    bool switchedOff = false;
+
     // Reads configuration and network messages but keeps none of them, as a controller whose
     // settings do not stick (glintra-sim --ignore-config).
     bool ignoresSettings = false;

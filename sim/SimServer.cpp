@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -9,6 +10,7 @@
 #include <iostream>
 
 #include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
 #include "protocol/Header.h"
 #include "sim/StateFile.h"
 
@@ -57,8 +59,10 @@ bool SimServer::start(QString& error) {
     udpNotifier_ = new QSocketNotifier(udp_.descriptor(), QSocketNotifier::Read, this);
     connect(udpNotifier_, &QSocketNotifier::activated, this, &SimServer::readDatagrams);
 
+    readSwitchedOff();
     for (std::size_t i = 0; i < fleet_.controllers().size(); ++i) {
-        if (isInBootloader(fleet_.controllers()[i].rec.Firmware)) listenForFirmware(i);
+        const SimController& c = fleet_.controllers()[i];
+        if (isInBootloader(c.rec.Firmware) && !c.switchedOff) listenForFirmware(i);
     }
     if (options_.diagnosticsEvery > 0) {
         diagnosticsTimer_.setInterval(static_cast<int>(options_.diagnosticsEvery * 1000));
@@ -78,6 +82,7 @@ bool SimServer::start(QString& error) {
 // it sent before; between batches the event loop serves TCP transfers and timers.
 void SimServer::readDatagrams() {
     readScheduled_ = false;
+    readSwitchedOff();
     UdpEndpoint::Received datagram;
     std::string error;
     bool more = true;
@@ -101,6 +106,39 @@ void SimServer::readDatagrams() {
     if (more && !readScheduled_) {
         readScheduled_ = true;
         QTimer::singleShot(0, this, &SimServer::readDatagrams);
+    }
+}
+
+// A test switches controllers off by writing their addresses to the file before it sends the
+// datagrams they should miss; reading it before each batch makes that take effect in order.
+void SimServer::readSwitchedOff() {
+    if (options_.switchedOffPath.isEmpty()) return;
+    QFile file(options_.switchedOffPath);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (text == switchedOffText_) return;
+    switchedOffText_ = text;
+
+    std::vector<Ipv4> addresses;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        if (const auto ip = parseIpv4(line.toStdString())) {
+            addresses.push_back(*ip);
+        } else {
+            warn("switched-off list: \"" + line.toStdString() + "\" is not an address");
+        }
+    }
+    const auto change = fleet_.setSwitchedOff(addresses);
+    stateDirty_ |= !change.off.empty() || !change.on.empty();
+    for (std::size_t index : change.off) {
+        stopListening(index);
+        // Losing power ends a transfer midway, as a reset connection.
+        for (auto& [socket, transfer] : transfers_) {
+            if (transfer->index == index && !transfer->finished) finishTransfer(*transfer, true);
+        }
+    }
+    for (std::size_t index : change.on) {
+        if (isInBootloader(fleet_.controllers()[index].rec.Firmware)) listenForFirmware(index);
     }
 }
 

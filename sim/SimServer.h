@@ -23,6 +23,9 @@ struct ServerOptions {
     int burst = 64;                // datagrams sent back to back before a pause
     int burstGapMs = 1;            // the pause
     bool verbose = false;
+    // Lists the addresses of controllers that are switched off, one per line; read again
+    // before every batch of datagrams. Empty: none; a missing file: none switched off.
+    QString switchedOffPath;
 };
 
 // The fleet on the network: one UDP endpoint on port 49150 for every controller (see
@@ -41,6 +44,7 @@ class SimServer : public QObject {
     struct Transfer;
 
     void readDatagrams();
+    void readSwitchedOff();
     void apply(Effects effects);
     void drain();
     void listenForFirmware(std::size_t index);
@@ -65,6 +69,7 @@ class SimServer : public QObject {
     unsigned diagnosticsRound_ = 0;
     std::map<std::size_t, QTcpServer*> firmwareServers_;
     std::map<QTcpSocket*, std::unique_ptr<Transfer>> transfers_;
+    QByteArray switchedOffText_;
 };
 
 }  // namespace glintra::sim

@@ -26,6 +26,7 @@ QJsonObject controllerState(const SimController& c) {
         received[QString::fromStdString(kind)] = hex(bytes);
     o["received"] = received;
     o["lastRejected"] = QString::fromStdString(c.lastRejected);
+    o["switchedOff"] = c.switchedOff;
     if (c.hasTransfer) {
         o["lastTransfer"] =
             QJsonObject{{"fileBytes", static_cast<qint64>(c.lastTransfer.fileBytes)},

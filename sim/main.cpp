@@ -71,11 +71,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption burstOption(
         "burst", "Datagrams sent back to back before a pause (64; 0: no pauses).", "N", "64");
     const QCommandLineOption gapOption("burst-gap-ms", "Pause between bursts (1 ms).", "MS", "1");
+    const QCommandLineOption offOption(
+        "switched-off",
+        "Controllers whose addresses this file lists (one a line) are switched off; the file "
+        "is read again before every batch of datagrams.",
+        "FILE");
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
-                       diagOption, cutOption, ignoreOption, burstOption, gapOption, verboseOption,
-                       versionOption});
+                       diagOption, cutOption, ignoreOption, burstOption, gapOption, offOption,
+                       verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
         std::cout << "glintra-sim " << programVersionText() << std::endl;
@@ -123,6 +128,7 @@ int main(int argc, char* argv[]) {
     ServerOptions options;
     options.statePath = parser.value(stateOption);
     options.verbose = parser.isSet(verboseOption);
+    options.switchedOffPath = parser.value(offOption);
     bool ok = true;
     if (parser.isSet(diagOption)) {
         options.diagnosticsEvery = parser.value(diagOption).toDouble(&ok);

@@ -222,6 +222,53 @@ TEST(Fleet, DiagnosticsGoToTheLastPollerInEverySeverity) {
     EXPECT_EQ(seen.size(), messages.size());  // each controller, each severity, once
 }
 
+TEST(Fleet, SwitchedOffControllersHearNothingUntilSwitchedOnAgain) {
+    Fleet fleet(defaultFleet());
+    const auto poll = header(Opcode::PollRequest, 8);
+    const std::vector<Ipv4> off{kFirst, kLegacy};
+    const auto change = fleet.setSwitchedOff(off);
+    EXPECT_EQ(change.off, (std::vector<std::size_t>{0, 5}));
+    EXPECT_TRUE(change.on.empty());
+
+    std::set<Ipv4> on = fleetAddresses(fleet);
+    on.erase(kFirst);
+    on.erase(kLegacy);
+    EXPECT_EQ(repliers(send(fleet, poll, kLimitedBroadcast)), on);
+    EXPECT_EQ(repliers(send(fleet, poll, {10, 77, 0, 255})), on);
+    EXPECT_TRUE(send(fleet, poll, kFirst).send.empty());
+    // A message for a switched-off controller is lost, not taken and not counted as refused.
+    ByteWriter identify;
+    writeHeader(identify, Opcode::IdentifyOrDiagnostic, 8);
+    identify.bytes(fleet.controllers()[0].rec.MAC);
+    identify.u8(3);
+    send(fleet, identify.take(), kLimitedBroadcast);
+    EXPECT_FALSE(fleet.controllers()[0].identifyOn);
+    const uint64_t ignored = fleet.ignoredDatagrams();
+    ByteWriter test;
+    writeHeader(test, Opcode::TestSet, 8);
+    test.bytes(fleet.controllers()[0].rec.MAC);
+    test.u8(2);
+    test.bytes(std::array<uint8_t, 4>{255, 0, 0, 0});
+    test.u8(0);
+    test.u16(0x0100);
+    EXPECT_TRUE(send(fleet, test.take(), kFirst).send.empty());
+    EXPECT_EQ(fleet.controllers()[0].rec.TestMode, 0);
+    EXPECT_EQ(fleet.ignoredDatagrams(), ignored);
+    for (const auto& out : fleet.diagnostics(1)) {
+        EXPECT_NE(out.from, kFirst);
+        EXPECT_NE(out.from, kLegacy);
+    }
+
+    // Setting the same list again changes nothing; a shorter list switches the rest on.
+    const auto same = fleet.setSwitchedOff(off);
+    EXPECT_TRUE(same.off.empty() && same.on.empty());
+    const std::vector<Ipv4> onlyLegacy{kLegacy};
+    EXPECT_EQ(fleet.setSwitchedOff(onlyLegacy).on, std::vector<std::size_t>{0});
+    EXPECT_EQ(repliers(send(fleet, poll, kFirst)), std::set<Ipv4>{kFirst});
+    EXPECT_EQ(fleet.setSwitchedOff({}).on, std::vector<std::size_t>{5});
+    EXPECT_EQ(repliers(send(fleet, poll, kLimitedBroadcast)), fleetAddresses(fleet));
+}
+
 TEST(StateFile, HoldsRecordsReceivedMessagesAndTransfers) {
     Fleet fleet(defaultFleet());
     ByteWriter identify;
@@ -230,6 +277,8 @@ TEST(StateFile, HoldsRecordsReceivedMessagesAndTransfers) {
     identify.u8(3);
     send(fleet, identify.take(), kLimitedBroadcast);
     fleet.finishTransfer(4, transfer(kHexFile), false);
+    const std::vector<Ipv4> off{kLegacy};
+    fleet.setSwitchedOff(off);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("state.json");
@@ -253,6 +302,8 @@ TEST(StateFile, HoldsRecordsReceivedMessagesAndTransfers) {
               static_cast<int>(kHexFile.size()));
     EXPECT_TRUE(updated["lastTransfer"].toObject()["complete"].toBool());
     EXPECT_EQ(state["ignoredDatagrams"].toInt(), 0);
+    EXPECT_FALSE(first["switchedOff"].toBool(true));
+    EXPECT_TRUE(controllers[5].toObject()["switchedOff"].toBool());
     // The state file reads back as a fleet.
     file.seek(0);
     EXPECT_EQ(fleetFromJson(file.readAll()).error, "");

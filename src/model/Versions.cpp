@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 
 #include "model/BuildConstants.h"
 
@@ -39,23 +38,26 @@ bool expectDot(const std::u16string_view chars, std::size_t& pos) {
 
 }  // namespace
 
-bool PixFirmwareCheck(const Text& firmware, int major, int imp, int minor) {
+std::optional<FirmwareVersion> parseFirmwareVersion(const Text& firmware) {
     const std::u16string_view chars =
         std::u16string_view(firmware).substr(0, std::min(firmware.size(), kFirmwareVersionChars));
     const auto v = chars.rfind(u'V');
-    if (v == std::u16string_view::npos) return false;
+    if (v == std::u16string_view::npos) return std::nullopt;
 
     std::size_t pos = v + 1;
     const auto a = readNumber(chars, pos);
-    if (!a || !expectDot(chars, pos)) return false;
+    if (!a || !expectDot(chars, pos)) return std::nullopt;
     const auto b = readNumber(chars, pos);
-    if (!b || !expectDot(chars, pos)) return false;
+    if (!b || !expectDot(chars, pos)) return std::nullopt;
     // The last number ends at the first character that is not a digit (padding or a suffix).
     const auto m = readNumber(chars, pos);
-    if (!m) return false;
+    if (!m) return std::nullopt;
+    return FirmwareVersion{*a, *b, *m};
+}
 
-    return std::tie(*a, *b, *m) >=
-           std::make_tuple<long long, long long, long long>(major, imp, minor);
+bool PixFirmwareCheck(const Text& firmware, int major, int imp, int minor) {
+    const auto version = parseFirmwareVersion(firmware);
+    return version && *version >= FirmwareVersion{major, imp, minor};
 }
 
 bool programIsNewEnough(const VersionTriple& required, const VersionTriple& program) {

@@ -1,10 +1,26 @@
 #pragma once
 
+#include <compare>
+#include <optional>
 #include <string>
 
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
+
+// A firmware version read from a firmware text; compared number by number, so 1.4.10 is newer
+// than 1.4.9.
+struct FirmwareVersion {
+    long long major = 0;
+    long long imp = 0;
+    long long minor = 0;
+
+    auto operator<=>(const FirmwareVersion&) const = default;
+};
+
+// The version written in the first 20 characters of a firmware text ("V1.4.11", read from the
+// last "V"), or nothing when no "V" followed by three dotted numbers stands there.
+std::optional<FirmwareVersion> parseFirmwareVersion(const Text& firmware);
 
 // True when the firmware version written in the text ("V1.4.11") is at least
 // major.imp.minor. Only the first 20 characters are read. A text that holds no readable

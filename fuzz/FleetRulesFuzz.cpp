@@ -1,0 +1,45 @@
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "fleet/rules/HealthRules.h"
+#include "fleet/rules/PatchConflicts.h"
+#include "fleet/rules/PatchCsv.h"
+#include "protocol/PollReply.h"
+
+using glintra::fuzz::require;
+using namespace glintra;
+
+// Whatever a controller reports, the patch, its conflicts, the health findings and the CSV
+// are made without fault: at most 32 rows per controller, ends inside a universe, conflicts
+// naming controllers and outputs that exist. The first byte picks the decoder.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::span<const uint8_t> datagram(data + 1, size - 1);
+    const auto record = (data[0] & 1) ? decodePollReplyLegacy(datagram) : decodePollReply(datagram);
+    if (!record) return 0;
+
+    // The same controller twice, the second on another address: everything it patches
+    // overlaps itself, which is the most work the conflict finder can be given.
+    std::vector<TGlintraCtrl> fleet{*record, *record};
+    fleet[1].CurrentIP[3] ^= 1;
+    const auto rows = fleet::patchRows(fleet);
+    require(rows.size() <= 2 * kMaxOutputs);
+    for (const auto& row : rows) {
+        require(row.output >= 1 && row.output <= static_cast<int>(kMaxOutputs));
+        if (row.channels > 0) require(row.endChannel >= 1 && row.endChannel <= 512);
+    }
+    const auto conflicts =
+        fleet::findConflicts(fleet, rows, fleet::AdapterNetwork{{10, 0, 0, 0}, {255, 0, 0, 0}});
+    for (const auto& c : conflicts) {
+        require(c.first < fleet.size());
+        require(!c.second || *c.second < fleet.size());
+        require(!c.text.empty());
+    }
+    require(fleet::fleetHealth(fleet, fleet::HealthSettings{}).size() == fleet.size());
+    require(!fleet::patchCsv(fleet, rows).empty());
+    require(!fleet::conflictsCsv(fleet, conflicts).empty());
+    return 0;
+}

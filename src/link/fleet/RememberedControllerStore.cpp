@@ -1,0 +1,191 @@
+#include "link/fleet/RememberedControllerStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
+
+namespace glintra::link {
+
+namespace {
+
+constexpr char kFileName[] = "remembered-controllers.json";
+
+QString textOf(const Text& text) {
+    const Text trimmed = trimmedText(text);
+    return QString::fromUtf16(trimmed.data(), static_cast<qsizetype>(trimmed.size()));
+}
+
+// A name beside the file that no other file has: the time, then a counter if needed.
+QString setAsideName(const QString& path, const QDateTime& now) {
+    const QString base = path + ".unreadable-" + now.toUTC().toString("yyyyMMdd-HHmmss");
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + "-" + QString::number(n);
+    return candidate;
+}
+
+}  // namespace
+
+RememberedController rememberedFrom(const TGlintraCtrl& record, const QDateTime& now) {
+    RememberedController c;
+    c.mac = QString::fromStdString(macText(record.MAC));
+    c.model = textOf(isLegacy(record) ? record.Model : record.ModelName);
+    c.nickname = textOf(Text(record.Nickname.begin(), record.Nickname.end()));
+    c.lastAddress = QString::fromStdString(addressText(record.CurrentIP));
+    c.firmware = textOf(record.Firmware);
+    c.lastSeen = now.toUTC();
+    return c;
+}
+
+QString RememberedControllerStore::defaultFilePath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(kFileName);
+}
+
+QString RememberedControllerStore::networkKey(const QString& adapterAddress, const QString& mask) {
+    const std::string network =
+        networkAddressText(adapterAddress.toStdString(), mask.toStdString());
+    if (network.empty()) return {};
+    return QString::fromStdString(network) + "/" + mask;
+}
+
+RememberedControllerStore::RememberedControllerStore(QString filePath)
+    : filePath_(std::move(filePath)) {}
+
+bool RememberedControllerStore::load(const QDateTime& now) {
+    networks_.clear();
+    lastError_.clear();
+    mayWrite_ = true;
+    QFileInfo info(filePath_);
+    if (!info.exists() && !info.isSymLink()) return true;
+
+    QString reason;
+    QFile file(filePath_);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        reason = info.isFile() ? file.errorString() : QStringLiteral("it is not a file");
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            reason = file.errorString();
+        } else if (auto read = rememberedFromJson(bytes, reason)) {
+            networks_ = std::move(*read);
+            return true;
+        }
+        file.close();
+    }
+
+    const QString aside = setAsideName(filePath_, now);
+    if (QFile::rename(filePath_, aside) || QDir().rename(filePath_, aside)) {
+        lastError_ = QStringLiteral(
+                         "The remembered controllers in %1 could not be read (%2). The file was "
+                         "set aside as %3 and the list of remembered controllers starts empty.")
+                         .arg(filePath_, reason, aside);
+    } else {
+        mayWrite_ = false;
+        lastError_ = QStringLiteral(
+                         "The remembered controllers in %1 could not be read (%2), nor could the "
+                         "file be set aside. It is left as it is and nothing will be remembered "
+                         "until it is moved away.")
+                         .arg(filePath_, reason);
+    }
+    return false;
+}
+
+bool RememberedControllerStore::save() {
+    if (!mayWrite_) {
+        // lastError_ still says why: the unreadable file is kept.
+        return false;
+    }
+    lastError_.clear();
+    const QString dir = QFileInfo(filePath_).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        lastError_ =
+            QStringLiteral("The folder %1 for the remembered controllers cannot be made.").arg(dir);
+        return false;
+    }
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
+                         .arg(filePath_, file.errorString());
+        return false;
+    }
+    file.write(rememberedToJson(networks_));
+    if (!file.commit()) {
+        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
+                         .arg(filePath_, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QList<RememberedController> RememberedControllerStore::controllers(const QString& network) const {
+    return networks_.value(network);
+}
+
+std::optional<RememberedController> RememberedControllerStore::find(const QString& network,
+                                                                    const QString& mac) const {
+    for (const auto& c : networks_.value(network)) {
+        if (c.mac == mac) return c;
+    }
+    return std::nullopt;
+}
+
+QList<RememberedController> RememberedControllerStore::recordSearch(
+    const QString& network, std::span<const TGlintraCtrl> found, const QDateTime& now) {
+    QList<RememberedController> seen;
+    seen.reserve(static_cast<qsizetype>(found.size()));
+    for (const auto& record : found) seen.append(rememberedFrom(record, now));
+    return recordSearch(network, seen);
+}
+
+QList<RememberedController> RememberedControllerStore::recordSearch(
+    const QString& network, const QList<RememberedController>& found) {
+    QList<RememberedController>& list = networks_[network];
+    QSet<QString> answered;
+    for (const auto& fresh : found) {
+        answered.insert(fresh.mac);
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const RememberedController& c) { return c.mac == fresh.mac; });
+        if (it == list.end()) {
+            list.append(fresh);
+            continue;
+        }
+        const RememberedController before = *it;
+        *it = fresh;
+        it->lastConfigured = before.lastConfigured;
+        if (it->model.isEmpty()) it->model = before.model;
+    }
+    QList<RememberedController> missing;
+    for (const auto& c : list) {
+        if (!answered.contains(c.mac)) missing.append(c);
+    }
+    return missing;
+}
+
+bool RememberedControllerStore::markConfigured(const QString& network, const QString& mac,
+                                               const QDateTime& now) {
+    auto list = networks_.find(network);
+    if (list == networks_.end()) return false;
+    for (auto& c : *list) {
+        if (c.mac != mac) continue;
+        c.lastConfigured = now.toUTC();
+        return true;
+    }
+    return false;
+}
+
+bool RememberedControllerStore::forget(const QString& network, const QString& mac) {
+    auto it = networks_.find(network);
+    if (it == networks_.end()) return false;
+    const auto removed = it->removeIf([&](const RememberedController& c) { return c.mac == mac; });
+    if (it->isEmpty()) networks_.erase(it);
+    return removed > 0;
+}
+
+}  // namespace glintra::link
