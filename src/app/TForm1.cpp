@@ -94,6 +94,7 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
 
     buildControls();
     diagnosticTabInit();
+    buildWriteCheck();
 }
 
 TForm1::~TForm1() = default;
@@ -173,6 +174,13 @@ void TForm1::buildControls() {
     DevicesLabel = new QLabel(deviceListLabel(0), this);
     named(DevicesLabel, "DevicesLabel")->setGeometry(528, 524, 200, 24);
     DevicesLabel->setAlignment(Qt::AlignCenter);
+    // Backups and the status line share the strip below the tabs, left of the device count.
+    btnBackup = new QPushButton(QStringLiteral("Back Up\u2026"), this);
+    named(btnBackup, "btnBackup")->setGeometry(8, 524, 100, 24);
+    btnRestore = new QPushButton(QStringLiteral("Restore\u2026"), this);
+    named(btnRestore, "btnRestore")->setGeometry(114, 524, 100, 24);
+    lblStatus = new QLabel(this);
+    named(lblStatus, "lblStatus")->setGeometry(222, 524, 300, 24);
 
     AutoPollTimer = new QTimer(this);
     AutoPollTimer->setObjectName(QStringLiteral("AutoPollTimer"));
@@ -182,6 +190,8 @@ void TForm1::buildControls() {
     connect(btnRefresh, &QPushButton::clicked, this, &TForm1::btnRefreshClick);
     connect(btnHelp, &QPushButton::clicked, this, &TForm1::btnHelpClick);
     connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
+    connect(btnBackup, &QPushButton::clicked, this, &TForm1::btnBackupClick);
+    connect(btnRestore, &QPushButton::clicked, this, &TForm1::btnRestoreClick);
     connect(comboNetAdapter, &QComboBox::currentIndexChanged, this, &TForm1::comboNetAdapterChange);
     connect(Network_Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TForm1::Network_GridHeaderClick);
@@ -284,18 +294,18 @@ void TForm1::QuorReadDiagnosticMessage(std::span<const uint8_t> arr) {
 void TForm1::showDiagnostic(const DiagnosticMessage& message) {
     const QString severity =
         QString::fromLatin1(kSeverityNames[static_cast<int>(severityOf(message.severity))]);
-    const QStringList device = {fromText(message.modelName), fromText(message.nickname),
-                                QString::fromStdString(addressText(message.sender)),
-                                QString::fromStdString(macText(message.mac)),
-                                fromText(message.firmware)};
-    addDiagnosticRow(severity, device.join(QLatin1Char('\n')), fromText(message.message));
+    addDiagnosticRow(severity,
+                     {fromText(message.modelName), fromText(message.nickname),
+                      QString::fromStdString(addressText(message.sender)),
+                      QString::fromStdString(macText(message.mac)), fromText(message.firmware)},
+                     fromText(message.message));
 }
 
-void TForm1::addDiagnosticRow(const QString& severity, const QString& device, const QString& text) {
+void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device,
+                              const QString& message) {
     const QLocale locale = QLocale();
     const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
                          locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-
     gridDiagnostic->insertRow(0);
     auto* picture = new QTableWidgetItem;
     picture->setData(Qt::DecorationRole, severityPictures_.picture(severity));
@@ -303,8 +313,8 @@ void TForm1::addDiagnosticRow(const QString& severity, const QString& device, co
     picture->setToolTip(severity);
     gridDiagnostic->setItem(0, 0, picture);
     gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
-    gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device));
-    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(text));
+    gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
+    gridDiagnostic->setItem(0, 3, new QTableWidgetItem(message));
     gridDiagnostic->resizeRowToContents(0);
 
     if (gridDiagnostic->rowCount() <= kDiagnosticRowsKept) return;

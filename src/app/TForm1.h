@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include "app/PictureCollection.h"
 #include "link/Adapters.h"
 #include "model/BuildConstants.h"
+#include "model/ConfigCompare.h"
 #include "model/DeviceTable.h"
 #include "protocol/Announcements.h"
 
@@ -134,9 +136,26 @@ class TForm1 : public QWidget {
     void updateDevicesLabel();
     void controllerListed();
     void showDiagnostic(const DiagnosticMessage& message);
-    // Every row of the diagnostics grid goes in through here: newest first, and once the grid
-    // holds its cap the oldest row goes for each new one, so a flood cannot exhaust memory.
-    void addDiagnosticRow(const QString& severity, const QString& device, const QString& text);
+    // Every row of the diagnostics grid goes in through here, at the top: the severity's
+    // picture, the time, the device's lines and the message. Once the grid holds its cap the
+    // oldest row goes for each new one, so a flood cannot exhaust memory.
+    void addDiagnosticRow(const QString& severity, const QStringList& device,
+                          const QString& message);
+
+    // Verify-after-write (TForm1Verify.cpp): after a configuration or network message, the
+    // controller's next poll reply is held against what was sent; a disagreement or silence
+    // becomes an Error row and a status line, never a modal box.
+    void buildWriteCheck();
+    void expectTaken(const TGlintraCtrl& sent, bool networkOnly);
+    void writeVerified(const TGlintraCtrl& sent);
+    void writeDisagreed(const TGlintraCtrl& sent,
+                        const std::vector<config::FieldDifference>& differences);
+    void writeUnanswered(const TGlintraCtrl& sent);
+    void showStatus(const QString& text);
+
+    // Back Up… and Restore… (BackupRestore.cpp).
+    void btnBackupClick();
+    void btnRestoreClick();
     // Tells the user that a message could not be sent.
     void reportSendFailure();
 
@@ -195,6 +214,9 @@ class TForm1 : public QWidget {
     QTableWidget* gridDiagnostic = nullptr;
     QLabel* lblDiagnosticsDropped = nullptr;
     QLabel* DevicesLabel = nullptr;
+    QPushButton* btnBackup = nullptr;
+    QPushButton* btnRestore = nullptr;
+    QLabel* lblStatus = nullptr;
     QLabel* LogoImage = nullptr;
     QTimer* AutoPollTimer = nullptr;
 };

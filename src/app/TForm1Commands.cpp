@@ -1,5 +1,6 @@
 // The main window's messages to one controller: thin wrappers over the link's messages that
-// tell the user when one could not be sent.
+// tell the user when one could not be sent, and have a configuration or network message
+// checked against the controller's next reply.
 #include <QDialog>
 
 #include "app/Pause.h"
@@ -20,21 +21,25 @@ constexpr int kBootloaderStartMs = 1000;
 void TForm1::QuorSendConfig(int32_t index) {
     const TGlintraCtrl* record = controller(index);
     if (!record) return;
-    if (sendConfig(link_->endpoint(), *record) == SendOutcome::Failed) reportSendFailure();
+    const SendOutcome outcome = sendConfig(link_->endpoint(), *record);
+    if (outcome == SendOutcome::Failed) reportSendFailure();
+    if (outcome == SendOutcome::Sent) expectTaken(*record, false);
 }
 
 void TForm1::QuorSendConfigV4Below(int32_t index) {
     const TGlintraCtrl* record = controller(index);
     if (!record) return;
-    if (sendConfigLegacy(link_->endpoint(), *record) == SendOutcome::Failed) reportSendFailure();
+    const SendOutcome outcome = sendConfigLegacy(link_->endpoint(), *record);
+    if (outcome == SendOutcome::Failed) reportSendFailure();
+    if (outcome == SendOutcome::Sent) expectTaken(*record, false);
 }
 
 void TForm1::QuorSendNetworkConfig(int32_t index) {
     const TGlintraCtrl* record = controller(index);
     if (!record) return;
-    if (sendNetworkSettings(link_->endpoint(), *record) == SendOutcome::Failed) {
-        reportSendFailure();
-    }
+    const SendOutcome outcome = sendNetworkSettings(link_->endpoint(), *record);
+    if (outcome == SendOutcome::Failed) reportSendFailure();
+    if (outcome == SendOutcome::Sent) expectTaken(*record, true);
 }
 
 void TForm1::QuorTestSet(int32_t index, int test_mode) {

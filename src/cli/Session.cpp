@@ -8,6 +8,7 @@
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
 #include "link/FullPause.h"
+#include "link/WriteVerifier.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -171,9 +172,7 @@ QString Session::verifyTaken(const TGlintraCtrl& sent) {
                    "it")
             .arg(describe(sent));
     }
-    config::CompareScope scope;
-    scope.legacyReplyHasLedType = !isLegacy(sent) || replyLength(*index) >= kLegacyReplyWithLedType;
-    const auto differences = config::differingFields(sent, replies()[*index], scope);
+    const auto differences = replyDifferences(sent, replies()[*index], replyLength(*index));
     if (differences.empty()) return {};
     QStringList lines;
     for (const config::FieldDifference& d : differences) {

@@ -1,6 +1,7 @@
 #include "link/ControllerLink.h"
 
 #include "link/UdpEndpoint.h"
+#include "link/WriteVerifier.h"
 #include "protocol/Header.h"
 #include "protocol/PollReply.h"
 
@@ -14,7 +15,8 @@ ControllerLink::ControllerLink(QObject* parent)
                               static_cast<std::size_t>(d.size())});
           },
           this)),
-      devices_(new DeviceListModel(this)) {}
+      devices_(new DeviceListModel(this)),
+      verifier_(new WriteVerifier(this)) {}
 
 ControllerLink::~ControllerLink() = default;
 
@@ -61,21 +63,27 @@ void ControllerLink::handleDatagram(std::span<const uint8_t> bytes) {
 }
 
 void ControllerLink::takePollReply(std::span<const uint8_t> datagram) {
-    // A listed address is dropped before the full decode: repeated replies are common while
-    // a burst of answers to the same search comes in.
-    const auto address = pollReplyAddress(datagram);
-    if (!address || table().isListed(*address)) return;
-    if (auto record = decodePollReply(datagram)) {
-        if (devices_->add(std::move(*record))) emit controllerListed();
-    }
+    takeDecodedReply(datagram, decodePollReply);
 }
 
 void ControllerLink::takePollReplyLegacy(std::span<const uint8_t> datagram) {
+    takeDecodedReply(datagram, decodePollReplyLegacy);
+}
+
+void ControllerLink::takeDecodedReply(
+    std::span<const uint8_t> datagram,
+    std::optional<TGlintraCtrl> (*decode)(std::span<const uint8_t>)) {
+    // A listed address is dropped before the full decode: repeated replies are common while
+    // a burst of answers to the same search comes in. A controller that was just written to
+    // is decoded all the same, so its settings can be checked.
     const auto address = pollReplyAddress(datagram);
-    if (!address || table().isListed(*address)) return;
-    if (auto record = decodePollReplyLegacy(datagram)) {
-        if (devices_->add(std::move(*record))) emit controllerListed();
-    }
+    if (!address) return;
+    const bool listed = table().isListed(*address);
+    if (listed && !verifier_->waiting()) return;
+    auto record = decode(datagram);
+    if (!record) return;
+    verifier_->takeReply(*record, datagram.size());
+    if (!listed && devices_->add(std::move(*record))) emit controllerListed();
 }
 
 void ControllerLink::takeTestAnnounce(std::span<const uint8_t> datagram) {

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace glintra {
 
 class UdpEndpoint;
+class WriteVerifier;
 
 // The program's conversation with its controllers, without any window: the UDP endpoint, the
 // search and the list of controllers it fills, the selected controller, and the messages to
@@ -45,6 +47,9 @@ class ControllerLink : public QObject {
     void takeTestAnnounce(std::span<const uint8_t> datagram);
     void takeDiagnosticMessage(std::span<const uint8_t> datagram);
 
+    // Checks the next poll reply of a controller just written to against what was sent.
+    WriteVerifier& verifier() { return *verifier_; }
+
     // The selection follows a controller, not a row: after the list was cleared and rebuilt,
     // selected() is the index of the record with the selected controller's MAC address, or -1
     // while that controller is not listed, so an index never names a record that the clearing
@@ -62,8 +67,12 @@ class ControllerLink : public QObject {
     void diagnosticReceived(const glintra::DiagnosticMessage& message);
 
   private:
+    void takeDecodedReply(std::span<const uint8_t> datagram,
+                          std::optional<TGlintraCtrl> (*decode)(std::span<const uint8_t>));
+
     UdpEndpoint* endpoint_;
     DeviceListModel* devices_;
+    WriteVerifier* verifier_;
     // Counts the clearings of the list: a selection made before the latest clearing is looked
     // up again by MAC address.
     uint64_t listGeneration_ = 0;

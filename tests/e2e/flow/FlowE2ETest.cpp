@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "FlowGuiTest.h"
 #include "SimClient.h"
@@ -261,6 +263,109 @@ TEST_F(FlowOnFleet, UpdateFirmwareSendsTheFileToTheController) {
     EXPECT_EQ(state["Firmware"], "V3.2.2");
 }
 
+// The MAC address of a fleet entry as the windows write it: "02-47-4c-00-00-11".
+QString dashedMac(const char* ip) {
+    return e2e::controllerAt(ip)["mac"].toString().replace(QLatin1Char(':'), QLatin1Char('-'));
+}
+
+TEST_F(FlowOnFleet, BackUpAndRestoreBringBackWhatTheFlowChanged) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fleet.json"));
+    auto* status = control<QLabel>(&form(), "lblStatus");
+
+    user.expectNamed(QStringLiteral("backupFileDialog"), chooseFile(path));
+    click(control<QPushButton>(&form(), "btnBackup"));
+    EXPECT_TRUE(user.allScriptsRan());
+    ASSERT_TRUE(QFile::exists(path));
+    // The controller in its bootloader reports no configuration: left out, and said so.
+    EXPECT_EQ(status->text(), "Backed up 6 controller(s) to fleet.json");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Left out of the backup:"));
+    messages.shown.clear();
+
+    TGlintraConfig& d = config();
+    configure(kCurrent8, [&] {
+        showTabOf(d.txtNickname);
+        typeAndLeave(d.txtNickname, QStringLiteral("Changed"));
+    });
+    stateWhen(kCurrent8, [](const QJsonObject& s) { return s["Nickname"] == "Changed"; });
+    ASSERT_TRUE(waitFor([&] { return column(1).contains("Changed"); }));
+
+    QStringList listed;
+    QStringList ticked;
+    QStringList changesOfChanged;
+    user.expectNamed(QStringLiteral("restoreFileDialog"), chooseFile(path));
+    user.expectNamed(QStringLiteral("RestoreSelectionDialog"), [&](QDialog* dialog) {
+        auto* tree = control<QTreeWidget>(dialog, "treeRestore");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            listed << item->text(0);
+            if (item->checkState(0) == Qt::Checked) ticked << item->text(0);
+            if (item->text(0).contains(dashedMac(kCurrent8))) {
+                for (int c = 0; c < item->childCount(); ++c) {
+                    changesOfChanged << item->child(c)->text(0);
+                }
+            }
+        }
+        click(control<QPushButton>(dialog, "btnRestoreChosen"));
+    });
+    click(control<QPushButton>(&form(), "btnRestore"));
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(user.unexpected.empty());
+
+    EXPECT_EQ(listed.size(), 6);
+    // Only the controller that changed is ticked, and it shows what the restore puts back.
+    ASSERT_EQ(ticked.size(), 1) << ticked.join('|');
+    EXPECT_TRUE(ticked[0].contains(dashedMac(kCurrent8))) << ticked.join('|');
+    EXPECT_EQ(changesOfChanged, QStringList{QStringLiteral("nickname: Changed \u2192 Stage left")})
+        << changesOfChanged.join('|');
+
+    stateWhen(kCurrent8, [&](const QJsonObject& s) {
+        return s["Nickname"] == e2e::controllerAt(kCurrent8)["Nickname"];
+    });
+    expectOnlyChanged(kCurrent8, {});
+    EXPECT_EQ(status->text(), "Restored and verified 1 controller(s)");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// netns-run --sim-args "--ignore-config 10.77.0.12": that controller keeps none of its settings.
+using FlowOnIgnoringFleet = FlowOnFleet;
+const char* const kIgnoring = "10.77.0.12";
+
+TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    auto* grid = control<QTableWidget>(&form(), "gridDiagnostic");
+    auto* status = control<QLabel>(&form(), "lblStatus");
+    TGlintraConfig& d = config();
+    configure(kIgnoring, [&] {
+        showTabOf(d.txtNickname);
+        typeAndLeave(d.txtNickname, QStringLiteral("Ignored"));
+    });
+    EXPECT_TRUE(e2e::stateOf(kIgnoring)["received"].toObject().contains("config"));
+    ASSERT_TRUE(waitFor([&] { return grid->rowCount() == 1; }));
+    EXPECT_EQ(grid->item(0, 0)->data(Qt::UserRole), "Error");
+    EXPECT_TRUE(grid->item(0, 2)->text().contains(dashedMac(kIgnoring)))
+        << grid->item(0, 2)->text();
+    EXPECT_TRUE(grid->item(0, 3)->text().contains("nickname: sent Ignored"))
+        << grid->item(0, 3)->text();
+    EXPECT_TRUE(status->text().contains(dashedMac(kIgnoring))) << status->text();
+    EXPECT_TRUE(status->text().contains("did not take: nickname")) << status->text();
+    // Nothing modal, and the flow searched again as always.
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(waitFor([&] { return column(2).size() == e2e::fleet().size(); }));
+
+    // A controller that keeps its settings adds no row.
+    configure(kCurrent8, [&] {
+        showTabOf(d.txtNickname);
+        typeAndLeave(d.txtNickname, QStringLiteral("Kept"));
+    });
+    ASSERT_TRUE(waitFor([&] { return status->text().contains("took the settings sent"); }))
+        << status->text();
+    EXPECT_TRUE(status->text().contains(dashedMac(kCurrent8))) << status->text();
+    EXPECT_EQ(grid->rowCount(), 1);
+}
+
 // netns-run --fleet moved-fleet.json --spare-addr 10.77.0.60: a controller at 10.77.0.40 with
 // mask 255.255.255.240, so its network (10.77.0.32) is not the adapter's (10.77.0.0).
 using FlowOnMovedFleet = FlowOnFleet;
@@ -289,6 +394,10 @@ TEST_F(FlowOnMovedFleet, NetworkSettingsMoveTheController) {
     EXPECT_EQ(moved["SM"], "255.255.255.0");
     EXPECT_EQ(moved["DHCP"], 0);
     EXPECT_EQ(moved["mac"], e2e::controllerAt(elsewhere)["mac"]);
+    // The check after the network settings polls by itself and finds them taken.
+    auto* status = control<QLabel>(&form(), "lblStatus");
+    EXPECT_TRUE(waitFor([&] { return status->text().contains("took the settings sent"); }))
+        << status->text();
     // The flow does not search; the next search finds the controller at its new address.
     EXPECT_TRUE(column(2).contains(elsewhere));
     control<QPushButton>(&form(), "Net_Search")->click();

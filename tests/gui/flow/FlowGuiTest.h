@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QPushButton>
@@ -68,7 +69,11 @@ class ModalUser {
     ~ModalUser() { *alive_ = false; }
 
     void expect(QDialog* dialog, std::function<void()> script) {
-        scripts_.push_back({dialog, std::move(script)});
+        scripts_.push_back({dialog, {}, std::move(script), {}});
+    }
+    // For a window the program creates when it opens it (a file dialog): found by its name.
+    void expectNamed(const QString& objectName, std::function<void(QDialog*)> script) {
+        scripts_.push_back({nullptr, objectName, {}, std::move(script)});
     }
     bool allScriptsRan() const { return scripts_.empty(); }
 
@@ -98,11 +103,12 @@ class ModalUser {
             [this, dialog] { std::erase(handled_, QPointer<QWidget>(dialog)); },
             Qt::SingleShotConnection);
         opened.push_back(dialog->objectName());
-        if (!scripts_.empty() && scripts_.front().first == dialog) {
-            auto script = std::move(scripts_.front().second);
+        if (!scripts_.empty() && scripts_.front().matches(dialog)) {
+            Script script = std::move(scripts_.front());
             scripts_.pop_front();
             activate(dialog);
-            script();
+            if (script.run) script.run();
+            if (script.runOn) script.runOn(dialog);
         } else {
             unexpected.push_back(dialog->objectName());
             dialog->reject();
@@ -110,9 +116,29 @@ class ModalUser {
     }
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::deque<std::pair<QDialog*, std::function<void()>>> scripts_;
+    struct Script {
+        QDialog* dialog;
+        QString name;
+        std::function<void()> run;
+        std::function<void(QDialog*)> runOn;
+        bool matches(const QDialog* d) const {
+            return dialog ? dialog == d : d->objectName() == name;
+        }
+    };
+    std::deque<Script> scripts_;
     std::vector<QPointer<QWidget>> handled_;
 };
+
+// Answers a file dialog of the program as the user would: the whole path typed into the file
+// name box, then Enter.
+inline std::function<void(QDialog*)> chooseFile(const QString& path) {
+    return [path](QDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
 
 // A current controller of version 8 on the loopback network (127.0.0.0/8, the test adapter's
 // network), four RGB outputs of 170 pixels laid end to end from universe 1, two chips.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QTreeWidget;
+class QPushButton;
+
+namespace glintra {
+
+// One controller of a backup as the restore dialog lists it.
+struct RestoreCandidate {
+    QString title;        // who: the saved controller and the listed controller it goes to
+    QStringList changes;  // "field: from → to", one per field the restore changes
+    QString notPossible;  // why it cannot be restored, or empty
+};
+
+// Lists each controller of a backup with the fields a restore would change and lets the user
+// tick the ones to restore. Controllers that cannot be restored are shown, greyed, with why.
+class RestoreSelectionDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RestoreSelectionDialog(const std::vector<RestoreCandidate>& candidates,
+                                    QWidget* parent = nullptr);
+
+    // The indices of the ticked candidates, in list order.
+    std::vector<std::size_t> chosen() const;
+
+  private:
+    void updateRestoreButton();
+
+    QTreeWidget* tree_;
+    QPushButton* restoreButton_;
+};
+
+}  // namespace glintra
