@@ -42,14 +42,6 @@ QStandardItem* numberItem(qint64 value) {
     return item;
 }
 
-std::optional<Ipv4> ipv4Of(const QString& text) {
-    const QHostAddress address(text);
-    if (address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
-    const quint32 value = address.toIPv4Address();
-    return Ipv4{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-}
-
 bool writeAtomically(const QString& path, const std::string& text, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
@@ -134,13 +126,8 @@ void PatchView::refresh() {
     rows_ = fleet::patchRows(controllers);
     std::optional<fleet::AdapterNetwork> network;
     if (const auto adapter = adapter_ ? adapter_() : std::nullopt) {
-        const auto address = ipv4Of(adapter->address);
-        const auto mask = ipv4Of(adapter->mask);
-        if (address && mask) {
-            Ipv4 net{};
-            for (std::size_t i = 0; i < net.size(); ++i) net[i] = (*address)[i] & (*mask)[i];
-            network = fleet::AdapterNetwork{net, *mask};
-        }
+        network =
+            fleet::adapterNetwork(adapter->address.toStdString(), adapter->mask.toStdString());
     }
     conflicts_ = fleet::findConflicts(controllers, rows_, network);
 

@@ -27,7 +27,7 @@ bool isHelp(std::string_view word) {
 }  // namespace
 
 const std::vector<CommandSpec>& commandSpecs() {
-    static const std::vector<CommandSpec> specs = {
+    static const std::vector<CommandSpec> table = {
         {"discover",
          "",
          0,
@@ -125,12 +125,12 @@ const std::vector<CommandSpec>& commandSpecs() {
           kPoll,
           {"--yes", "", "send even when the file looks meant for the other generation"}}},
     };
-    return specs;
+    return table;
 }
 
 const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& spec : commandSpecs()) {
-        if (spec.name == name) return &spec;
+    for (const CommandSpec& known : commandSpecs()) {
+        if (known.name == name) return &known;
     }
     return nullptr;
 }
@@ -214,10 +214,10 @@ std::string helpText(const CommandSpec* command) {
             "       glintra --version\n\n"
             "Talks to Glintra pixel-LED controllers on the local network.\n\n"
             "Commands:\n";
-        for (const CommandSpec& spec : commandSpecs()) {
-            std::string name(spec.name);
+        for (const CommandSpec& listed : commandSpecs()) {
+            std::string name(listed.name);
             name.resize(std::max<std::size_t>(name.size(), 10), ' ');
-            text += "  " + name + std::string(spec.summary) + "\n";
+            text += "  " + name + std::string(listed.summary) + "\n";
         }
         text +=
             "\nTARGET is a controller's IP address, its MAC address (02:47:4c:00:00:11) or its "

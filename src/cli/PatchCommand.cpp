@@ -1,4 +1,3 @@
-#include <QHostAddress>
 #include <algorithm>
 
 #include "cli/Commands.h"
@@ -11,23 +10,8 @@ namespace glintra::cli {
 
 namespace {
 
-std::optional<Ipv4> ipv4Of(const QString& text) {
-    const QHostAddress address(text);
-    if (address.protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
-    const quint32 value = address.toIPv4Address();
-    return Ipv4{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-}
-
 std::optional<fleet::AdapterNetwork> networkOf(const AdapterEntry& adapter) {
-    const auto address = ipv4Of(adapter.address);
-    const auto mask = ipv4Of(adapter.mask);
-    if (!address || !mask) return std::nullopt;
-    fleet::AdapterNetwork network{{}, *mask};
-    for (std::size_t i = 0; i < network.network.size(); ++i) {
-        network.network[i] = (*address)[i] & (*mask)[i];
-    }
-    return network;
+    return fleet::adapterNetwork(adapter.address.toStdString(), adapter.mask.toStdString());
 }
 
 }  // namespace

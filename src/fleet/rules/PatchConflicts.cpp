@@ -174,4 +174,15 @@ std::vector<Conflict> findConflicts(std::span<const TGlintraCtrl> controllers,
     return out;
 }
 
+std::optional<AdapterNetwork> adapterNetwork(std::string_view address, std::string_view mask) {
+    const auto host = parseIpv4(address);
+    const auto bits = parseIpv4(mask);
+    if (!host || !bits) return std::nullopt;
+    AdapterNetwork network{{}, *bits};
+    for (std::size_t i = 0; i < network.network.size(); ++i) {
+        network.network[i] = (*host)[i] & (*bits)[i];
+    }
+    return network;
+}
+
 }  // namespace glintra::fleet

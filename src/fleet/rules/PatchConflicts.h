@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fleet/rules/PatchRows.h"
@@ -37,6 +38,10 @@ struct AdapterNetwork {
     Ipv4 network{};
     Ipv4 mask{};
 };
+
+// The network of an adapter with this address and mask text ("10.20.0.5", "255.255.0.0"), or
+// nothing when either is not a dotted IPv4 address.
+std::optional<AdapterNetwork> adapterNetwork(std::string_view address, std::string_view mask);
 
 // Every conflict among the controllers and their patch rows (made by patchRows from the same
 // controllers), in this order: universe overlaps (by the first output's row), then same static

@@ -102,11 +102,11 @@ TEST(Arguments, HelpAndVersion) {
     EXPECT_TRUE(parseArguments({"--version"}).invocation->version);
 
     const std::string general = helpText(nullptr);
-    for (const CommandSpec& spec : commandSpecs()) {
-        EXPECT_NE(general.find(spec.name), std::string::npos) << spec.name;
-        const std::string own = helpText(&spec);
-        for (const OptionSpec& option : spec.options) {
-            EXPECT_NE(own.find(option.name), std::string::npos) << spec.name << option.name;
+    for (const CommandSpec& listed : commandSpecs()) {
+        EXPECT_NE(general.find(listed.name), std::string::npos) << listed.name;
+        const std::string own = helpText(&listed);
+        for (const OptionSpec& option : listed.options) {
+            EXPECT_NE(own.find(option.name), std::string::npos) << listed.name << option.name;
         }
     }
 }

@@ -267,7 +267,13 @@ TEST(FindConflicts, AddressesNicknamesAndTheAdapterNetwork) {
         onStatic({10, 77, 0, 15}, {0, 0, 0, 0}, ""),
         onStatic({10, 77, 0, 16}, {0, 0, 0, 0}, ""),  // empty nicknames never clash
     };
-    const AdapterNetwork adapter{{10, 77, 0, 0}, {255, 255, 255, 0}};
+    // The adapter as the adapter list gives it: its own address and mask as text.
+    const auto adapter = adapterNetwork("10.77.0.250", "255.255.255.0");
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(adapter->network, (Ipv4{10, 77, 0, 0}));
+    EXPECT_EQ(adapter->mask, (Ipv4{255, 255, 255, 0}));
+    EXPECT_FALSE(adapterNetwork("10.77.0", "255.255.255.0"));
+    EXPECT_FALSE(adapterNetwork("10.77.0.250", "fe80::1"));
     const auto conflicts = findConflicts(fleet, patchRows(fleet), adapter);
 
     const struct {
