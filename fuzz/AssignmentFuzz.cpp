@@ -9,6 +9,19 @@
 using glintra::fuzz::require;
 namespace config = glintra::config;
 
+namespace {
+
+// A record's text field is padded with zeros, so zeros at the end of a text are the padding:
+// "ab\0" and "ab" leave the same record.
+config::FieldValue withoutPadding(config::FieldValue value) {
+    if (auto* text = std::get_if<glintra::Text>(&value)) {
+        while (!text->empty() && text->back() == 0) text->pop_back();
+    }
+    return value;
+}
+
+}  // namespace
+
 // A `set` argument either changes exactly its field to a value the field accepts, or leaves
 // the record alone with a reason; a value it accepts reads back the same through its own text.
 // The first byte picks the record: its protocol version and output count.
@@ -31,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     require(parsed.assignment.has_value());
     const config::FieldInfo& field = *parsed.assignment->field;
     const auto value = config::readField(changed, field);
-    require(value == parsed.assignment->value);
+    require(value == withoutPadding(parsed.assignment->value));
     require(config::checkValue(field, value, config::listLength(changed, field)).empty());
 
     glintra::TGlintraCtrl again = record;

@@ -95,8 +95,11 @@ class ObjectReader {
             return fallback;
         }
         const QString value = o_.value(key).toString();
-        if (value.size() > maxLength)
+        if (value.size() > maxLength) {
             fail(std::string(key) + " is longer than " + std::to_string(maxLength));
+            // Refused, but the caller may still copy it into a fixed-size field.
+            return value.left(maxLength);
+        }
         return value;
     }
 
@@ -277,7 +280,7 @@ SimController controllerFromJson(const QJsonObject& object, std::string& error) 
     in.numbers("Gamma", r.Gamma, 255);
 
     const Text nickname = toText(in.text("Nickname", "", kNicknameLength));
-    std::copy(nickname.begin(), nickname.end(), r.Nickname.begin());
+    std::copy_n(nickname.begin(), std::min(nickname.size(), r.Nickname.size()), r.Nickname.begin());
     r.Temperature = static_cast<uint16_t>(in.number("Temperature", kDefaultTemperature, 0xFFFF));
     r.FanTemp = static_cast<uint8_t>(in.number("FanTemp", kDefaultFanTemp, 255));
     r.NumBanks = static_cast<uint8_t>(in.number("NumBanks", 2, kMaxBanks));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "model/ControllerRules.h"
 #include "sim/tests/SimTestSupport.h"
@@ -82,7 +83,7 @@ TEST(FleetJson, OmittedFieldsTakeDefaults) {
 }
 
 TEST(FleetJson, ReportsWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"{", "not JSON"},
         {R"({"fleet": []})", "expected"},
         {R"([{"mask": "255.0.0.0"}])", "controller 0: every controller needs its \"ip\""},
@@ -98,9 +99,16 @@ TEST(FleetJson, ReportsWhatIsWrong) {
         {R"([{"ip": "10.0.0.1", "DriverNames": ["A", "B"], "DriverType": [0]}])",
          "controller 0: DriverType must have one entry per driver"},
         {R"([{"ip": "10.0.0.1", "MinHelmsaryVer": "2.3"}])", "controller 0: MinHelmsaryVer"},
+        // Longer than the record's fixed 40-character field: refused, and never written past
+        // the field's end on the way.
+        {R"([{"ip": "10.0.0.1", "Nickname": ")" + std::string(5000, '-').append(R"("}])"),
+         "controller 0: Nickname is longer than 40"},
+        {R"([{"ip": "10.0.0.1", "QuorvaneProtVer": 4, "Model": ")" +
+             std::string(300, 'x').append(R"("}])"),
+         "controller 0: Model is longer than 20"},
     };
     for (const auto& [json, error] : cases) {
-        const auto load = fleetFromJson(json);
+        const auto load = fleetFromJson(QByteArray::fromStdString(json));
         EXPECT_EQ(load.error.rfind(error, 0), 0u) << json << " gave: " << load.error;
         EXPECT_TRUE(load.controllers.empty());
     }

@@ -167,6 +167,11 @@ void TForm1::buildControls() {
     named(checkBoxAutoPoll, "checkBoxAutoPoll")->setGeometry(275, 10, 100, 26);
     gridDiagnostic = new QTableWidget(DiagnosticsTab);
     named(gridDiagnostic, "gridDiagnostic")->setGeometry(0, 44, 731, 407);
+    // Shown once the grid has dropped its oldest rows, so that nobody takes the grid for the
+    // whole history.
+    lblDiagnosticsDropped = new QLabel(DiagnosticsTab);
+    named(lblDiagnosticsDropped, "lblDiagnosticsDropped")->setGeometry(380, 10, 345, 26);
+    lblDiagnosticsDropped->hide();
 
     DevicesLabel = new QLabel(deviceListLabel(0), this);
     named(DevicesLabel, "DevicesLabel")->setGeometry(528, 524, 200, 24);
@@ -313,6 +318,14 @@ void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device
     gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
     gridDiagnostic->setItem(0, 3, new QTableWidgetItem(message));
     gridDiagnostic->resizeRowToContents(0);
+
+    if (gridDiagnostic->rowCount() <= kDiagnosticRowsKept) return;
+    gridDiagnostic->removeRow(gridDiagnostic->rowCount() - 1);
+    ++diagnosticRowsDropped_;
+    lblDiagnosticsDropped->setText(QStringLiteral("Newest %1 messages shown; %2 older removed")
+                                       .arg(kDiagnosticRowsKept)
+                                       .arg(diagnosticRowsDropped_));
+    lblDiagnosticsDropped->show();
 }
 
 void TForm1::diagnosticTabInit() {

@@ -53,6 +53,9 @@ struct MainWindowSettings {
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
+    // The diagnostics grid keeps this many of the newest rows.
+    static constexpr int kDiagnosticRowsKept = 10000;
+
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -145,8 +148,9 @@ class TForm1 : public QWidget {
     void updateDevicesLabel();
     void controllerListed();
     void showDiagnostic(const DiagnosticMessage& message);
-    // Adds a row at the top of the diagnostics grid: the severity's picture, the time, the
-    // device's lines and the message.
+    // Every row of the diagnostics grid goes in through here, at the top: the severity's
+    // picture, the time, the device's lines and the message. Once the grid holds its cap the
+    // oldest row goes for each new one, so a flood cannot exhaust memory.
     void addDiagnosticRow(const QString& severity, const QStringList& device,
                           const QString& message);
 
@@ -196,6 +200,7 @@ class TForm1 : public QWidget {
     std::map<uint8_t, QDialog*> aboutWindows_;
     bool shownOnce_ = false;
     bool labelUpdatePending_ = false;
+    qint64 diagnosticRowsDropped_ = 0;
     ControllerLink* link_ = nullptr;
     DeviceListModel* deviceList_ = nullptr;
     std::vector<QString> adapterNetworks_;
@@ -222,6 +227,7 @@ class TForm1 : public QWidget {
     QSpinBox* numAutoPollTime = nullptr;
     QCheckBox* checkBoxAutoPoll = nullptr;
     QTableWidget* gridDiagnostic = nullptr;
+    QLabel* lblDiagnosticsDropped = nullptr;
     QLabel* DevicesLabel = nullptr;
     QPushButton* btnBackup = nullptr;
     QPushButton* btnRestore = nullptr;

@@ -82,22 +82,24 @@ std::optional<TGlintraCtrl> inBootloader(Session& session, const TGlintraCtrl& r
     return again;
 }
 
-ExitCode reportTransfer(Session& session, TransferResult result, const TGlintraCtrl& target,
-                        const QString& path, const QString& fileError) {
+ExitCode reportTransfer(Session& session, const FirmwareTransfer& transfer, TransferResult result,
+                        const TGlintraCtrl& target, const QString& path) {
+    const QString why = failureDetail(transfer.failure());
     switch (result) {
         case TransferResult::Sent:
             session.out() << "Update sent to " << describe(target) << Qt::endl;
             return kSuccess;
         case TransferResult::CannotConnect:
             return session.fail(QStringLiteral("cannot connect to %1: is it offline, or not in "
-                                               "its bootloader?")
-                                    .arg(describe(target)));
+                                               "its bootloader? %2")
+                                    .arg(describe(target), why));
         case TransferResult::CannotReadFile:
-            return session.fail(QStringLiteral("cannot read %1: %2").arg(path, fileError));
+            return session.fail(
+                QStringLiteral("cannot read %1: %2").arg(path, transfer.fileError()));
         case TransferResult::Failed:
             return session.fail(QStringLiteral("error sending the file to %1: the controller did "
-                                               "not take all of it")
-                                    .arg(describe(target)));
+                                               "not take all of it. %2")
+                                    .arg(describe(target), why));
         case TransferResult::Interrupted:
             break;
     }
@@ -132,7 +134,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     const TransferResult result =
         transfer.run(QHostAddress(toUint32(target->CurrentIP)), kPort, path);
     progress.finish();
-    return reportTransfer(session, result, *target, path, transfer.fileError());
+    return reportTransfer(session, transfer, result, *target, path);
 }
 
 }  // namespace glintra::cli

@@ -2,14 +2,13 @@
 
 #include <unistd.h>
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QStringList>
-#include <QTimer>
 
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
 #include "link/ExtraPollAddresses.h"
+#include "link/FullPause.h"
 #include "link/WriteVerifier.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
@@ -214,9 +213,7 @@ bool Session::askYes(const QString& question) {
 }
 
 void pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    pauseAtLeast(ms);
 }
 
 }  // namespace glintra::cli

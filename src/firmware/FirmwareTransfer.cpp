@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "firmware/rules/FirmwareFile.h"
+#include "link/SteadyDeadline.h"
 
 namespace glintra {
 
@@ -55,6 +56,7 @@ Waited waitOn(QTcpSocket& socket, int limitMs, Done done) {
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, check);
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] { loop.exit(kLoopLimit); });
     limit.start(limitMs);
     return waitedFrom(loop.exec());
@@ -107,12 +109,50 @@ bool allAcknowledged(int fd) {
 
 }  // namespace
 
+QString failureDetail(const TransferFailure& failure) {
+    using Cause = TransferFailure::Cause;
+    const QString seconds = QString::number(failure.limitMs / 1000.0);
+    const QString ofFile = QStringLiteral("%1 of %2 bytes").arg(failure.sent).arg(failure.fileSize);
+    switch (failure.cause) {
+        case Cause::None:
+            return {};
+        case Cause::Refused:
+            return QStringLiteral(
+                "The controller refused the connection: its bootloader is not running.");
+        case Cause::NoAnswer:
+            if (failure.limitMs == 0) return QStringLiteral("The controller cannot be reached.");
+            return QStringLiteral("The controller never answered the connection (waited %1 s).")
+                .arg(seconds);
+        case Cause::ClosedBeforeFile:
+            return QStringLiteral(
+                       "The controller ended the connection before the file began (%1 sent).")
+                .arg(ofFile);
+        case Cause::Reset:
+            return QStringLiteral("The controller reset the connection after %1 were sent.")
+                .arg(ofFile);
+        case Cause::Stalled:
+            return QStringLiteral(
+                       "The controller stopped taking bytes after %1 were sent (none taken "
+                       "for %2 s).")
+                .arg(ofFile, seconds);
+        case Cause::Unconfirmed:
+            return QStringLiteral(
+                       "%1 were sent, but the controller never answered the end of the file "
+                       "(waited %2 s).")
+                .arg(ofFile, seconds);
+        case Cause::EmptyFile:
+            return QStringLiteral("The file is empty: there was nothing to send.");
+    }
+    return {};
+}
+
 FirmwareTransfer::FirmwareTransfer(TransferLimits limits, QObject* parent)
     : QObject(parent), limits_(limits) {}
 
 TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
                                      const QString& filePath) {
     fileError_.clear();
+    failure_ = {};
     // The file is opened first: a file that cannot be read never costs the controller a
     // connection.
     QFile file(filePath);
@@ -122,6 +162,7 @@ TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
     }
 
     handedOver_ = 0;
+    fileSize_ = file.size();
     QTcpSocket socket;
     connect(&socket, &QTcpSocket::bytesWritten, this, [this, fileSize = file.size()](qint64 n) {
         handedOver_ += n;
@@ -133,19 +174,29 @@ TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
         return isConnected(socket) || socket.state() == QAbstractSocket::UnconnectedState;
     });
     if (connecting == Waited::Interrupted || !isConnected(socket)) {
+        const bool refused = socket.error() == QAbstractSocket::ConnectionRefusedError;
         socket.abort();
-        return connecting == Waited::Interrupted ? TransferResult::Interrupted
-                                                 : TransferResult::CannotConnect;
+        if (connecting == Waited::Interrupted) return TransferResult::Interrupted;
+        fail(refused ? TransferFailure::Cause::Refused : TransferFailure::Cause::NoAnswer,
+             connecting == Waited::LimitReached ? limits_.connectMs : 0);
+        return TransferResult::CannotConnect;
     }
     emit connected();
 
     socket.write(kFirmwareAnnounceLine.data(), kLineBytes);
-    // The bootloader's time to get ready for the file. A controller that drops the connection
-    // meanwhile ends the pause early.
-    const Waited paused = waitOn(socket, limits_.pauseMs, [&] { return !isConnected(socket); });
+    // The bootloader's time to get ready for the file (it may still be erasing): never cut
+    // short, so a timer that fires early is followed by a wait for the rest. A controller that
+    // drops the connection meanwhile ends the pause early.
+    const SteadyDeadline pauseEnd(limits_.pauseMs);
+    Waited paused = Waited::LimitReached;
+    for (int left = pauseEnd.remainingMs(); left > 0 && paused == Waited::LimitReached;
+         left = pauseEnd.remainingMs()) {
+        paused = waitOn(socket, left, [&] { return !isConnected(socket); });
+    }
     if (paused == Waited::Interrupted || !isConnected(socket)) {
         resetConnection(socket);
-        return paused == Waited::Interrupted ? TransferResult::Interrupted : TransferResult::Failed;
+        return paused == Waited::Interrupted ? TransferResult::Interrupted
+                                             : fail(TransferFailure::Cause::ClosedBeforeFile);
     }
     return sendFile(socket, file);
 }
@@ -171,7 +222,7 @@ TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, QFile& file) {
         }
         if (!isConnected(socket)) {
             resetConnection(socket);
-            return TransferResult::Failed;
+            return fail(TransferFailure::Cause::Reset);
         }
         if (endOfFile && socket.bytesToWrite() == 0) break;
         const qint64 before = handedOver_;
@@ -179,13 +230,14 @@ TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, QFile& file) {
                                      [&] { return handedOver_ != before || !isConnected(socket); });
         if (waited != Waited::Done) {
             resetConnection(socket);
-            return waited == Waited::Interrupted ? TransferResult::Interrupted
-                                                 : TransferResult::Failed;
+            return waited == Waited::Interrupted
+                       ? TransferResult::Interrupted
+                       : fail(TransferFailure::Cause::Stalled, limits_.stallMs);
         }
     }
     if (queued == 0) {
         resetConnection(socket);
-        return TransferResult::Failed;
+        return fail(TransferFailure::Cause::EmptyFile);
     }
     return finish(socket);
 }
@@ -199,7 +251,7 @@ TransferResult FirmwareTransfer::finish(QTcpSocket& socket) {
     const int fd = ::dup(static_cast<int>(socket.socketDescriptor()));
     if (fd < 0) {
         resetConnection(socket);
-        return TransferResult::Failed;
+        return fail(TransferFailure::Cause::Reset);
     }
     // Closes the socket's own descriptor only: the connection lives on in `fd`.
     socket.abort();
@@ -209,9 +261,14 @@ TransferResult FirmwareTransfer::finish(QTcpSocket& socket) {
     return result;
 }
 
+TransferResult FirmwareTransfer::fail(TransferFailure::Cause cause, int limitMs) {
+    failure_ = {cause, std::max<qint64>(0, handedOver_ - kLineBytes), fileSize_, limitMs};
+    return TransferResult::Failed;
+}
+
 TransferResult FirmwareTransfer::awaitPeerClose(int fd) {
     // The end of the stream tells the controller that the file is complete.
-    if (::shutdown(fd, SHUT_WR) != 0) return TransferResult::Failed;
+    if (::shutdown(fd, SHUT_WR) != 0) return fail(TransferFailure::Cause::Reset);
 
     QEventLoop loop;
     QSocketNotifier readable(static_cast<qintptr>(fd), QSocketNotifier::Read);
@@ -245,7 +302,9 @@ TransferResult FirmwareTransfer::awaitPeerClose(int fd) {
     connect(&ackPoll, &QTimer::timeout, &loop, settle);
     // A controller that neither closes nor resets: its TCP's acknowledgement of every byte is
     // as much as can be known.
+    bool timedOut = false;
     connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
         loop.exit(!hasPendingError(fd) && allAcknowledged(fd) ? kLoopDone : kLoopFailed);
     });
     limit.start(limits_.closeMs);
@@ -254,7 +313,9 @@ TransferResult FirmwareTransfer::awaitPeerClose(int fd) {
         case kLoopDone:
             return TransferResult::Sent;
         case kLoopFailed:
-            return TransferResult::Failed;
+            return timedOut && !hasPendingError(fd)
+                       ? fail(TransferFailure::Cause::Unconfirmed, limits_.closeMs)
+                       : fail(TransferFailure::Cause::Reset);
         default:
             return TransferResult::Interrupted;
     }

@@ -17,6 +17,27 @@ enum class TransferResult {
     Interrupted,     // the program is ending: the event loop was told to quit
 };
 
+// Why a transfer did not go through, in the terms a technician can act on.
+struct TransferFailure {
+    enum class Cause {
+        None,
+        Refused,           // nothing listens at the controller: not in its bootloader
+        NoAnswer,          // the connection was never answered within the connect limit
+        ClosedBeforeFile,  // the controller ended the connection before the file began
+        Reset,             // the controller reset the connection during the file
+        Stalled,           // the controller stopped taking bytes for the stall limit
+        Unconfirmed,       // the file went out, but the controller never confirmed all of it
+        EmptyFile,         // there was nothing to send
+    };
+    Cause cause = Cause::None;
+    qint64 sent = 0;      // bytes of the file handed to the connection
+    qint64 fileSize = 0;  // bytes in the file
+    int limitMs = 0;      // the limit that ran out, for NoAnswer, Stalled and Unconfirmed
+};
+
+// One or two sentences for a message box's detail or an error line; empty for None.
+QString failureDetail(const TransferFailure& failure);
+
 // Times that bound each step, so that a controller that is absent or stops answering never
 // holds the window for long.
 struct TransferLimits {
@@ -46,6 +67,8 @@ class FirmwareTransfer : public QObject {
 
     // Why the file could not be read, after CannotReadFile.
     QString fileError() const { return fileError_; }
+    // Why the transfer failed, after CannotConnect or Failed.
+    const TransferFailure& failure() const { return failure_; }
 
   signals:
     // The connection is made: the transfer has begun.
@@ -57,9 +80,12 @@ class FirmwareTransfer : public QObject {
     TransferResult sendFile(QTcpSocket& socket, QFile& file);
     TransferResult finish(QTcpSocket& socket);
     TransferResult awaitPeerClose(int fd);
+    TransferResult fail(TransferFailure::Cause cause, int limitMs = 0);
 
     TransferLimits limits_;
     QString fileError_;
+    TransferFailure failure_;
+    qint64 fileSize_ = 0;
     qint64 handedOver_ = 0;  // bytes the socket has passed on, the announcement line included
 };
 

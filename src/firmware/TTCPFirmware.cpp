@@ -188,14 +188,16 @@ void TTCPFirmware::SendEthFirmware() {
             accept();
             return;
         case TransferResult::CannotConnect:
-            MessageBoxes::show(this, MessageKind::Plain, kCannotConnect);
+            MessageBoxes::show(this, MessageKind::Plain, kCannotConnect,
+                               failureDetail(transfer.failure()));
             return;
         case TransferResult::CannotReadFile:
             MessageBoxes::show(this, MessageKind::Error,
                                kCannotRead.arg(path, transfer.fileError()));
             return;
         case TransferResult::Failed:
-            MessageBoxes::show(this, MessageKind::Error, kErrorSending);
+            MessageBoxes::show(this, MessageKind::Error, kErrorSending,
+                               failureDetail(transfer.failure()));
             return;
         case TransferResult::Interrupted:
             return;

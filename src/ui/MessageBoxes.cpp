@@ -6,15 +6,18 @@ namespace glintra {
 
 namespace {
 
-MessageBoxes::Handler& installedHandler() {
-    static MessageBoxes::Handler handler;
+MessageBoxes::DetailedHandler& installedHandler() {
+    static MessageBoxes::DetailedHandler handler;
     return handler;
 }
 
-MessageAnswer showReal(QWidget* parent, MessageKind kind, const QString& text) {
+MessageAnswer showReal(QWidget* parent, MessageKind kind, const QString& text,
+                       const QString& detail) {
     QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // Shown at once, not behind a button: it is what tells the user what to do next.
+    if (!detail.isEmpty()) box.setInformativeText(detail);
     box.setWindowTitle(parent ? parent->window()->windowTitle() : QString());
     switch (kind) {
         case MessageKind::WarningAbortIgnore:
@@ -60,11 +63,27 @@ MessageAnswer showReal(QWidget* parent, MessageKind kind, const QString& text) {
 }  // namespace
 
 MessageAnswer MessageBoxes::show(QWidget* parent, MessageKind kind, const QString& text) {
-    if (installedHandler()) return installedHandler()(kind, text);
-    return showReal(parent, kind, text);
+    return show(parent, kind, text, QString());
+}
+
+MessageAnswer MessageBoxes::show(QWidget* parent, MessageKind kind, const QString& text,
+                                 const QString& detail) {
+    if (installedHandler()) return installedHandler()(kind, text, detail);
+    return showReal(parent, kind, text, detail);
 }
 
 void MessageBoxes::setHandler(Handler handler) {
+    if (!handler) {
+        installedHandler() = {};
+        return;
+    }
+    installedHandler() = [handler = std::move(handler)](MessageKind kind, const QString& text,
+                                                        const QString&) {
+        return handler(kind, text);
+    };
+}
+
+void MessageBoxes::setDetailedHandler(DetailedHandler handler) {
     installedHandler() = std::move(handler);
 }
 

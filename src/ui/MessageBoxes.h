@@ -23,11 +23,19 @@ enum class MessageAnswer { Ok, Yes, No, Abort, Ignore };
 class MessageBoxes {
   public:
     using Handler = std::function<MessageAnswer(MessageKind, const QString& text)>;
+    using DetailedHandler =
+        std::function<MessageAnswer(MessageKind, const QString& text, const QString& detail)>;
 
     static MessageAnswer show(QWidget* parent, MessageKind kind, const QString& text);
+    // With a second, smaller text under the first: the particulars (what went wrong, in
+    // numbers) beneath the message itself.
+    static MessageAnswer show(QWidget* parent, MessageKind kind, const QString& text,
+                              const QString& detail);
 
-    // An empty handler restores the real message boxes.
+    // An empty handler restores the real message boxes. A handler that takes the detail
+    // replaces one that does not, and the other way round.
     static void setHandler(Handler handler);
+    static void setDetailedHandler(DetailedHandler handler);
 };
 
 }  // namespace glintra

@@ -50,16 +50,18 @@ class ScriptedMessageBoxes {
     struct Shown {
         MessageKind kind;
         QString text;
+        QString detail = {};
     };
 
     ScriptedMessageBoxes() {
-        MessageBoxes::setHandler([this](MessageKind kind, const QString& text) {
-            shown.push_back({kind, text});
-            if (answers.empty()) return MessageAnswer::Ok;
-            const auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        MessageBoxes::setDetailedHandler(
+            [this](MessageKind kind, const QString& text, const QString& detail) {
+                shown.push_back({kind, text, detail});
+                if (answers.empty()) return MessageAnswer::Ok;
+                const auto answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
     }
     ~ScriptedMessageBoxes() { MessageBoxes::setHandler({}); }
 

@@ -268,6 +268,46 @@ TEST_F(MainWindowTest, DiagnosticsAreListedNewestFirstInEveryBuild) {
     EXPECT_EQ(grid->columnWidth(3), grid->width() - 160 - 80 - 45 - 20);
 }
 
+// A flood of diagnostics: the grid keeps the newest rows up to its cap, drops the oldest and
+// says so.
+TEST_F(MainWindowTest, DiagnosticFloodKeepsTheNewestRowsAndSaysOlderWereRemoved) {
+    auto window = open(settingsWith({kLoopback}, 1, true));
+    auto source = controllerAt({10, 0, 0, 5}, u"Rig", u"Glintra 16 MkII");
+    auto* grid = control<QTableWidget>(window.get(), "gridDiagnostic");
+    auto* note = control<QLabel>(window.get(), "lblDiagnosticsDropped");
+    test::PeerSocket peer;
+    constexpr int kCap = TForm1::kDiagnosticRowsKept;
+    constexpr int kExtra = 300;
+    constexpr int kBatch = 200;
+    int sent = 0;
+    int mostRows = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { mostRows = std::max(mostRows, grid->rowCount()); });
+    while (sent < kCap + kExtra) {
+        // In batches, each waited for, so that none is lost in the socket's queue.
+        for (int i = 0; i < kBatch && sent < kCap + kExtra; ++i, ++sent) {
+            peer.sendTo("127.0.0.1",
+                        sim::diagnosticMessage(source, 2, "message " + std::to_string(sent)));
+        }
+        const QString last = QStringLiteral("message %1").arg(sent - 1);
+        ASSERT_TRUE(waitFor([&] {
+            return grid->rowCount() > 0 && grid->item(0, 3)->text() == last;
+        })) << sent;
+        if (sent <= kCap) {
+            EXPECT_EQ(grid->rowCount(), sent);
+            EXPECT_TRUE(note->isHidden());
+        }
+    }
+    EXPECT_EQ(grid->rowCount(), kCap);
+    EXPECT_LE(mostRows, kCap + 1);  // a new row goes in before the oldest goes out
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("message %1").arg(kCap + kExtra - 1));
+    EXPECT_EQ(grid->item(kCap - 1, 3)->text(), QStringLiteral("message %1").arg(kExtra));
+    control<QTabWidget>(window.get(), "tabControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Newest %1 messages shown; %2 older removed").arg(kCap).arg(kExtra));
+}
+
 TEST_F(MainWindowTest, TestAnnounceUpdatesTheListedRecord) {
     auto window = open(settingsWith({kLoopback}));
     auto c = controllerAt({10, 0, 0, 8}, u"Lamp", u"Glintra 4");

@@ -506,6 +506,7 @@ TEST(CliCutOff, CutOffTransferExitsOne) {
     EXPECT_EQ(run.exitCode, 1) << describe(run);
     EXPECT_FALSE(run.out.contains("Update sent")) << describe(run);
     EXPECT_TRUE(run.err.contains("error sending")) << describe(run);
+    EXPECT_TRUE(run.err.contains("The controller reset the connection after")) << describe(run);
     const QJsonObject state = e2e::waitForState(kInBootloader, [](const QJsonObject& s) {
         return s["lastTransfer"].toObject()["fileBytes"].toInt() == 1000;
     });

@@ -131,6 +131,12 @@ TEST_F(FirmwareCutOff, TransferCutOffIsAnErrorAndTheWindowStaysOpen) {
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
         EXPECT_EQ(messages.shown[0].text, "Error Sending File");
+        EXPECT_TRUE(
+            messages.shown[0].detail.startsWith("The controller reset the connection after"))
+            << messages.shown[0].detail.toStdString();
+        EXPECT_TRUE(
+            messages.shown[0].detail.contains(QStringLiteral(" of %1 bytes").arg(file.size())))
+            << messages.shown[0].detail.toStdString();
         EXPECT_TRUE(window.isVisible());
 
         const QJsonObject state = e2e::waitForState(kInBootloader, [&](const QJsonObject& s) {

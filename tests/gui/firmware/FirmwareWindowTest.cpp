@@ -76,18 +76,21 @@ class RecordedMessages {
     };
 
     RecordedMessages() {
-        MessageBoxes::setHandler([this](MessageKind kind, const QString& text) {
-            shown.push_back({kind, text, status && status->isVisible()});
-            if (onShow) onShow();
-            if (answers.empty()) return MessageAnswer::Ok;
-            const MessageAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        MessageBoxes::setDetailedHandler(
+            [this](MessageKind kind, const QString& text, const QString& detail) {
+                shown.push_back({kind, text, status && status->isVisible()});
+                details.push_back(detail);
+                if (onShow) onShow();
+                if (answers.empty()) return MessageAnswer::Ok;
+                const MessageAnswer answer = answers.front();
+                answers.pop_front();
+                return answer;
+            });
     }
     ~RecordedMessages() { MessageBoxes::setHandler({}); }
 
     std::vector<Shown> shown;
+    std::vector<QString> details;  // the detail under each box's text, empty for none
     std::deque<MessageAnswer> answers;
     QLabel* status = nullptr;
     std::function<void()> onShow;
@@ -344,29 +347,34 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
         QString path;
         RecordedMessages::Shown expected;
         bool connects;
+        QString detailStart;  // how the detail under the text begins
     } cases[] = {
         {"cut off midway",
          LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 300000},
          file,
          {MessageKind::Error, kErrorSending, false},
-         true},
+         true,
+         QStringLiteral("The controller reset the connection after ")},
         {"empty file",
          LoopbackBootloader::Options{},
          empty,
          {MessageKind::Error, kErrorSending, false},
-         true},
+         true,
+         QStringLiteral("The file is empty: there was nothing to send.")},
         {"nobody listening",
          std::nullopt,
          file,
          {MessageKind::Plain, kCannotConnect, false},
-         false},
+         false,
+         QStringLiteral("The controller refused the connection: its bootloader is not running.")},
         {"file missing",
          LoopbackBootloader::Options{},
          missing,
          {MessageKind::Error,
           QStringLiteral("Cannot read the firmware file.\n\n%1\n\n%2").arg(missing, missingReason),
           false},
-         false},
+         false,
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -376,10 +384,15 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
         auto window = open();
         ShowCounter statusShows(window->lblStatus);
         messages.shown.clear();
+        messages.details.clear();
         typePath(*window, c.path);
         clickUpdate(*window);
 
         EXPECT_EQ(messages.shown, std::vector<RecordedMessages::Shown>{c.expected});
+        ASSERT_EQ(messages.details.size(), 1u);
+        EXPECT_TRUE(c.detailStart.isEmpty() ? messages.details[0].isEmpty()
+                                            : messages.details[0].startsWith(c.detailStart))
+            << messages.details[0].toStdString();
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(statusShows.shows, c.connects ? 1 : 0);
         EXPECT_FALSE(window->lblStatus->isVisible());

@@ -64,6 +64,7 @@ void LoopbackBootloader::accept() {
     received.clear();
     senderEnd = SenderEnd::Open;
     lineSeen_ = false;
+    fileStartedAt.reset();
     if (options_.ending == Ending::NeverRead) return;
     readNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(readNotifier_.get(), &QSocketNotifier::activated, this, &LoopbackBootloader::read);
@@ -78,6 +79,9 @@ void LoopbackBootloader::read() {
             if (!lineSeen_ && received.size() >= kLineBytes) {
                 lineSeen_ = true;
                 if (onLine) onLine();
+            }
+            if (!fileStartedAt && received.size() > kLineBytes) {
+                fileStartedAt = std::chrono::steady_clock::now();
             }
             if (options_.ending == Ending::ResetAfter &&
                 received.size() - kLineBytes >= options_.cutAfter) {

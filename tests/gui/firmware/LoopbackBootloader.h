@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -44,6 +46,8 @@ class LoopbackBootloader : public QObject {
     QByteArray received;
     SenderEnd senderEnd = SenderEnd::Open;
     int connections = 0;
+    // When the first byte after the announcement line arrived on the last connection.
+    std::optional<std::chrono::steady_clock::time_point> fileStartedAt;
     // Called once per connection when the announcement line is complete.
     std::function<void()> onLine;
 

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "FirmwareTestSupport.h"
@@ -64,6 +67,7 @@ class TransferTest : public ::testing::Test {
         const TransferResult result =
             transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, path);
         fileError = transfer.fileError();
+        failure = transfer.failure();
         return result;
     }
 
@@ -71,6 +75,7 @@ class TransferTest : public ::testing::Test {
     std::vector<std::pair<qint64, qint64>> progress;
     int connected = 0;
     QString fileError;
+    TransferFailure failure;
 };
 
 TEST_F(TransferTest, CompleteTransferIsTheLineThenTheFileAndIsSentEveryTime) {
@@ -151,6 +156,113 @@ TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
     EXPECT_EQ(bootloader.received, test::announceLine());
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Reset);
     EXPECT_EQ(connected, 1);
+}
+
+// The pause between the line and the file is the bootloader's time to get ready: measured on
+// the controller's side, from the moment the connection was made, it is never shorter than
+// asked, whatever the timers' slack.
+TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
+    const QString path = files.write(QStringLiteral("pause.hex"), test::patternBytes(100));
+    LoopbackBootloader bootloader(kController);
+    ASSERT_TRUE(bootloader.listening());
+    for (const int pauseMs : {1, 40, 250, 700}) {
+        SCOPED_TRACE(pauseMs);
+        TransferLimits limits = quick();
+        limits.pauseMs = pauseMs;
+        FirmwareTransfer transfer(limits);
+        std::chrono::steady_clock::time_point connectedAt;
+        QObject::connect(&transfer, &FirmwareTransfer::connected,
+                         [&] { connectedAt = std::chrono::steady_clock::now(); });
+        ASSERT_EQ(transfer.run(QHostAddress(QString::fromLatin1(kController)), kPort, path),
+                  TransferResult::Sent);
+        ASSERT_TRUE(bootloader.fileStartedAt.has_value());
+        EXPECT_GE(*bootloader.fileStartedAt - connectedAt, std::chrono::milliseconds(pauseMs));
+    }
+}
+
+// Each way a transfer fails says why, with how much of the file went out, so that the
+// technician knows what to try next.
+TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
+    using Cause = TransferFailure::Cause;
+    const struct {
+        const char* what;
+        qint64 size;
+        std::optional<LoopbackBootloader::Options> bootloader;
+        int pauseMs;
+        TransferResult result;
+        Cause cause;
+        std::optional<qint64> sent;  // when it is known exactly
+        int limitMs;
+        const char* detail;
+    } cases[] = {
+        {"reset during the file", 3000000,
+         LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 1000000}, 0,
+         TransferResult::Failed, Cause::Reset, std::nullopt, 0,
+         "The controller reset the connection after "},
+        {"reset once the file was written", 100,
+         LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 50}, 0,
+         TransferResult::Failed, Cause::Reset, 100, 0,
+         "The controller reset the connection after 100 of 100 bytes were sent."},
+        {"ended during the pause", 100,
+         LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 0}, 300,
+         TransferResult::Failed, Cause::ClosedBeforeFile, 0, 0,
+         "The controller ended the connection before the file began (0 of 100 bytes sent)."},
+        {"stopped reading", 32 << 20,
+         LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 4096}, 0,
+         TransferResult::Failed, Cause::Stalled, std::nullopt, 500, "(none taken for 0.5 s)"},
+        {"never confirmed the end", 2000,
+         LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 1024}, 0,
+         TransferResult::Failed, Cause::Unconfirmed, 2000, 300,
+         "2000 of 2000 bytes were sent, but the controller never answered the end of the file "
+         "(waited 0.3 s)."},
+        {"empty file", 0, LoopbackBootloader::Options{}, 0, TransferResult::Failed,
+         Cause::EmptyFile, 0, 0, "The file is empty: there was nothing to send."},
+        {"nothing listening", 100, std::nullopt, 0, TransferResult::CannotConnect, Cause::Refused,
+         0, 0, "The controller refused the connection: its bootloader is not running."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = files.write(QStringLiteral("why.hex"), test::patternBytes(c.size));
+        std::unique_ptr<LoopbackBootloader> bootloader;
+        if (c.bootloader) {
+            bootloader = std::make_unique<LoopbackBootloader>(kController, *c.bootloader);
+            ASSERT_TRUE(bootloader->listening());
+        }
+        TransferLimits limits = quick();
+        limits.pauseMs = c.pauseMs;
+        limits.stallMs = 500;
+        EXPECT_EQ(send(path, limits), c.result);
+        EXPECT_EQ(failure.cause, c.cause);
+        EXPECT_EQ(failure.fileSize, c.size);
+        EXPECT_LE(failure.sent, c.size);
+        if (c.sent) EXPECT_EQ(failure.sent, *c.sent);
+        EXPECT_EQ(failure.limitMs, c.limitMs);
+        EXPECT_TRUE(failureDetail(failure).contains(QString::fromUtf8(c.detail)))
+            << failureDetail(failure).toStdString();
+    }
+}
+
+// A connection that is never answered says how long it was waited for.
+TEST_F(TransferTest, UnansweredConnectionSaysHowLongItWaited) {
+    LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
+    std::vector<int> queued;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kPort);
+        inet_pton(AF_INET, kController, &at.sin_addr);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+        queued.push_back(fd);
+    }
+    TransferLimits limits = quick();
+    limits.connectMs = 300;
+    EXPECT_EQ(send(files.write(QStringLiteral("a.hex"), test::patternBytes(10)), limits),
+              TransferResult::CannotConnect);
+    EXPECT_EQ(failure.cause, TransferFailure::Cause::NoAnswer);
+    EXPECT_EQ(failureDetail(failure),
+              "The controller never answered the connection (waited 0.3 s).");
+    for (int fd : queued) ::close(fd);
 }
 
 TEST_F(TransferTest, NoControllerListeningCannotConnect) {
