@@ -1,5 +1,6 @@
 #include "app/FleetTab.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/HealthLimitsFile.h"
 #include "link/ControllerLink.h"
 #include "link/ExtraPollAddresses.h"
 #include "model/ControllerRules.h"
@@ -47,6 +49,15 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
         QTimer::singleShot(0, this, [this] {
             MessageBoxes::show(window(), MessageKind::Information, store_.lastError());
         });
+    }
+    const fleet::HealthLimitsRead limits = loadHealthLimits();
+    health_ = limits.settings;
+    if (!limits.problems.empty()) {
+        QStringList lines{QStringLiteral("Some health limits in %1 were not used:")
+                              .arg(QDir::toNativeSeparators(healthLimitsFilePath()))};
+        for (const std::string& problem : limits.problems) lines << QString::fromStdString(problem);
+        lblFleetLimits->setText(lines.join(QLatin1Char('\n')));
+        lblFleetLimits->show();
     }
     link_.setExtraPollAddresses(loadPollAddresses());
     editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
@@ -101,6 +112,11 @@ void FleetTab::buildControls() {
     lblFleetStore->setTextFormat(Qt::PlainText);
     lblFleetStore->setWordWrap(true);
     lblFleetStore->hide();
+    lblFleetLimits = new QLabel(this);
+    named(lblFleetLimits, "lblFleetLimits", "Health limits file");
+    lblFleetLimits->setTextFormat(Qt::PlainText);
+    lblFleetLimits->setWordWrap(true);
+    lblFleetLimits->hide();
 
     auto* top = new QHBoxLayout;
     top->addWidget(editFleetFilter, 1);
@@ -112,6 +128,7 @@ void FleetTab::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lblFleetStore);
+    layout->addWidget(lblFleetLimits);
     layout->addWidget(gridFleet, 1);
     layout->addLayout(bottom);
     layout->addWidget(lblFleetSummary);
@@ -147,6 +164,21 @@ void FleetTab::scheduleRefresh() {
 
 void FleetTab::refresh() {
     rebuildRows(true);
+}
+
+void FleetTab::configured(const TGlintraCtrl& record) {
+    const QString network = networkKey();
+    if (network.isEmpty()) return;
+    // Only a controller a search on this network remembered has a row to show the time in.
+    if (!store_.markConfigured(network, QString::fromStdString(macText(record.MAC)),
+                               QDateTime::currentDateTimeUtc())) {
+        return;
+    }
+    if (!store_.save()) {
+        lblFleetStore->setText(store_.lastError());
+        lblFleetStore->show();
+    }
+    rebuildRows(false);
 }
 
 void FleetTab::rebuildRows(bool rememberFound) {

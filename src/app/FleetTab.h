@@ -36,6 +36,9 @@ class FleetTab : public QWidget {
     void searchStarted();
     // Rebuilds the rows now rather than once the current burst of replies is handled.
     void refresh();
+    // The controller took a configuration or network message this program sent: its
+    // "Last Configured" time is now.
+    void configured(const TGlintraCtrl& record);
 
     FleetModel& model() { return *model_; }
     link::RememberedControllerStore& store() { return store_; }
@@ -74,6 +77,7 @@ class FleetTab : public QWidget {
     QLineEdit* editPollAddresses = nullptr;
     QLabel* lblFleetSummary = nullptr;
     QLabel* lblFleetStore = nullptr;
+    QLabel* lblFleetLimits = nullptr;
 };
 
 }  // namespace glintra

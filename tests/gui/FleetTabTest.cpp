@@ -1,11 +1,13 @@
 // The Fleet tab and the Patch view in the main window: health in colour and words under a
-// light and a dark palette, the remembered-controller file, the extra poll addresses, keys.
+// light and a dark palette, the health limits file, the remembered-controller file, the extra poll
+// addresses, keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/FleetTab.h"
+#include "app/HealthLimitsFile.h"
 #include "app/StatusColours.h"
 #include "app/TForm1.h"
 #include "link/ExtraPollAddresses.h"
@@ -123,6 +126,38 @@ TEST_F(FleetTabTest, UnreadableRememberedFileIsSetAsideWithAMessage) {
     QFile kept(folder.filePath(aside[0]));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "{ not json");
+}
+
+TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
+    const QString path = healthLimitsFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("temperature-warning = 20\ntemperature-error = hot\n");
+    }
+    auto window = open();
+    QFile::remove(path);  // the other tests use the built-in limits
+    auto* label = control<QLabel>(window.get(), "lblFleetLimits");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(
+        label->text().contains("temperature-error = \"hot\" is not a number; the default 80 "
+                               "is used"))
+        << label->text();
+    // 23.5 °C is above the warning limit read from the file; 100 °C still above the default
+    // error limit that replaced the bad value.
+    searchWith(*window, {controllerAt(2, u"warm", 235), controllerAt(3, u"hot", 1000)});
+    auto* view = control<QTableView>(window.get(), "gridFleet");
+    view->sortByColumn(FleetModel::HealthColumn, Qt::DescendingOrder);
+    EXPECT_TRUE(fleetCell(*window, 0, FleetModel::HealthColumn).startsWith("Error: Temperature"))
+        << fleetCell(*window, 0, FleetModel::HealthColumn);
+    EXPECT_TRUE(fleetCell(*window, 1, FleetModel::HealthColumn).startsWith("Warning: Temperature"))
+        << fleetCell(*window, 1, FleetModel::HealthColumn);
+
+    // Without the file the limits are the built-in ones and nothing is said.
+    window.reset();
+    window = open();
+    EXPECT_TRUE(control<QLabel>(window.get(), "lblFleetLimits")->isHidden());
 }
 
 TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include "editor/OnOffSwitch.h"
 
 #include "GuiTestSupport.h"
+#include "app/FleetTab.h"
 
 // Lets failing expectations print JSON values as JSON.
 inline void PrintTo(const QJsonValue& value, std::ostream* os) {
@@ -366,6 +368,25 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
         << status->text();
     EXPECT_TRUE(status->text().contains(dashedMac(kCurrent8))) << status->text();
     EXPECT_EQ(grid->rowCount(), 1);
+
+    // The Fleet tab shows when this program last configured a controller that took it.
+    QAbstractItemModel* fleet = control<QTableView>(&form(), "gridFleet")->model();
+    const auto lastConfigured = [&](const char* ip) {
+        for (int row = 0; row < fleet->rowCount(); ++row) {
+            if (fleet->index(row, FleetModel::AddressColumn).data() == QLatin1String(ip)) {
+                return fleet->index(row, FleetModel::LastConfiguredColumn).data().toString();
+            }
+        }
+        return QStringLiteral("no row");
+    };
+    const QString taken = lastConfigured(kCurrent8);
+    EXPECT_NE(taken, "Never");
+    EXPECT_NE(taken, "no row");
+    EXPECT_EQ(lastConfigured(kIgnoring), "Never");
+    // ...and keeps it for the next start.
+    QFile saved(form().fleetTab().store().filePath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count("\"lastConfigured\""), 1);
 }
 
 // netns-run --fleet moved-fleet.json --spare-addr 10.77.0.60: a controller at 10.77.0.40 with
