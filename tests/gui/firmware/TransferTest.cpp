@@ -235,7 +235,9 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
         EXPECT_EQ(failure.cause, c.cause);
         EXPECT_EQ(failure.fileSize, c.size);
         EXPECT_LE(failure.sent, c.size);
-        if (c.sent) EXPECT_EQ(failure.sent, *c.sent);
+        if (c.sent) {
+            EXPECT_EQ(failure.sent, *c.sent);
+        }
         EXPECT_EQ(failure.limitMs, c.limitMs);
         EXPECT_TRUE(failureDetail(failure).contains(QString::fromUtf8(c.detail)))
             << failureDetail(failure).toStdString();
