@@ -113,6 +113,32 @@ class FlowOnFleet : public ::testing::Test {
         return state;
     }
 
+    // Switches the controller at `ip` to the per-output table, sets universes 40 and 41 for the
+    // first two outputs and 10 pixels for the first, OK; the controller's state once it took it,
+    // after checking what every generation stores the same way.
+    QJsonObject configurePerOutputTable(const char* ip) {
+        TGlintraConfig& d = config();
+        TGlintraAdv& a = windows->GlintraAdv;
+        configure(ip, [&] {
+            showTabOf(d.checkAdv);
+            click(d.checkAdv);
+            user.expect(&a, [&] {
+                typeAndLeave(a.universes[0], QStringLiteral("40"));
+                typeAndLeave(a.universes[1], QStringLiteral("41"));
+                typeAndLeave(a.nodes[0], QStringLiteral("10"));
+                click(a.btnOK);
+            });
+            click(d.btnAdvanced);
+        });
+        const QJsonObject state =
+            stateWhen(ip, [](const QJsonObject& s) { return s["AdvUniv"].toArray().at(1) == 41; });
+        EXPECT_EQ(state["AdvUniv"].toArray().at(0), 40);
+        EXPECT_EQ(state["AdvUniv"].toArray().at(2), 21);
+        EXPECT_EQ(state["NumNodes"].toArray().at(0), 10);
+        EXPECT_EQ(state["NumNodes"].toArray().at(1), 100);
+        return state;
+    }
+
     // Every field of the fleet entry at `ip` as the simulator started with it, `changed` apart,
     // compared with the state the controller is in now.
     void expectOnlyChanged(const char* ip, const QJsonObject& changed) {
@@ -169,25 +195,8 @@ TEST_F(FlowOnFleet, OkConfiguresTheControllerAndTheNewSearchShowsIt) {
     EXPECT_TRUE(messages.shown.empty());
 
     // The per-output table instead of the simple settings.
-    TGlintraAdv& a = windows->GlintraAdv;
-    configure(kCurrent8, [&] {
-        showTabOf(d.checkAdv);
-        click(d.checkAdv);
-        user.expect(&a, [&] {
-            typeAndLeave(a.universes[0], QStringLiteral("40"));
-            typeAndLeave(a.universes[1], QStringLiteral("41"));
-            typeAndLeave(a.nodes[0], QStringLiteral("10"));
-            click(a.btnOK);
-        });
-        click(d.btnAdvanced);
-    });
-    const QJsonObject state = stateWhen(
-        kCurrent8, [](const QJsonObject& s) { return s["AdvUniv"].toArray().at(1) == 41; });
+    const QJsonObject state = configurePerOutputTable(kCurrent8);
     EXPECT_EQ(state["SimpleConfig"], 0);
-    EXPECT_EQ(state["AdvUniv"].toArray().at(0), 40);
-    EXPECT_EQ(state["AdvUniv"].toArray().at(2), 21);
-    EXPECT_EQ(state["NumNodes"].toArray().at(0), 10);
-    EXPECT_EQ(state["NumNodes"].toArray().at(1), 100);
     EXPECT_EQ(state["Nickname"], "Front truss");
 }
 
@@ -489,26 +498,9 @@ TEST_F(LegacyOnFleet, OkConfiguresExactlyWhatWasEditedAndTheNewSearchShowsIt) {
     EXPECT_TRUE(messages.shown.empty());
 
     // The per-output table instead of the simple settings.
-    TGlintraAdv& a = windows->GlintraAdv;
-    configure(kLegacy16, [&] {
-        showTabOf(d.checkAdv);
-        click(d.checkAdv);
-        user.expect(&a, [&] {
-            typeAndLeave(a.universes[0], QStringLiteral("40"));
-            typeAndLeave(a.universes[1], QStringLiteral("41"));
-            typeAndLeave(a.nodes[0], QStringLiteral("10"));
-            click(a.btnOK);
-        });
-        click(d.btnAdvanced);
-    });
-    const QJsonObject state = stateWhen(
-        kLegacy16, [](const QJsonObject& s) { return s["AdvUniv"].toArray().at(1) == 41; });
+    const QJsonObject state = configurePerOutputTable(kLegacy16);
     EXPECT_EQ(state["SacnUniv"], 0);
     EXPECT_EQ(state["SacnChan"], 0);
-    EXPECT_EQ(state["AdvUniv"].toArray().at(0), 40);
-    EXPECT_EQ(state["AdvUniv"].toArray().at(2), 21);
-    EXPECT_EQ(state["NumNodes"].toArray().at(0), 10);
-    EXPECT_EQ(state["NumNodes"].toArray().at(1), 100);
     EXPECT_EQ(state["Nickname"], "Stage left");
 }
 
