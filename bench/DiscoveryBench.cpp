@@ -24,6 +24,7 @@
 #include "protocol/Header.h"
 
 #ifdef __linux__
+#include <malloc.h>
 #include <sys/socket.h>
 #endif
 
@@ -45,6 +46,22 @@ long peakResidentKb() {
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// The heap's own account: bytes handed out, and bytes freed but still held.
+struct HeapKb {
+    long inUse = -1;
+    long heldFree = -1;
+};
+
+HeapKb heapKb() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 info = mallinfo2();
+    return {static_cast<long>((info.uordblks + info.hblkhd) / 1024),
+            static_cast<long>(info.fordblks / 1024)};
+#else
+    return {};
+#endif
 }
 
 long residentKb() {
@@ -122,6 +139,14 @@ int main(int argc, char* argv[]) {
     windows->Form1.show();
     QTest::qWait(200);
     const long rssEmptyWindow = residentKb();
+    const HeapKb heapEmptyWindow = heapKb();
+    // The memory the list costs is measured on the first search, before windows are made and
+    // destroyed round after round, so that the heap they leave does not hide it.
+    const int memoryRows = utilitySearch(windows->Form1, expected).received;
+    QTest::qWait(1000);  // and what follows a search once its replies are in
+    const long rssWithList = residentKb();
+    const HeapKb heapWithList = heapKb();
+    const long peak = peakResidentKb();
 
     std::vector<double> bare, utility, bareFirst, utilityFirst;
     int bareLost = 0, utilityLost = 0;
@@ -148,8 +173,6 @@ int main(int argc, char* argv[]) {
                      expected - u.received, residentKb());
         QTest::qWait(300);
     }
-    const long rssWithList = residentKb();
-    const long peak = peakResidentKb();
 
     // A header click re-sorting the full list, timed until the list has painted the new
     // order; against sorting the same texts with the same case-insensitive collation in a
@@ -216,6 +239,8 @@ int main(int argc, char* argv[]) {
         "under 20 ms)%s\n",
         rows, clickMedian, *std::max_element(clickMs.begin(), clickMs.end()),
         unpainted > 0 ? "; SOME CLICKS PAINTED NOTHING" : "");
+    std::printf("    clicks, in order (columns 0 2 3 4 1 each round): %s\n",
+                qPrintable(spread(clickMs)));
     std::printf("  plain sort of the column's texts %.2f ms; ratio %.2f\n", plainMedian,
                 plainMedian > 0 ? clickMedian / plainMedian : 0.0);
     std::printf(
@@ -223,12 +248,20 @@ int main(int argc, char* argv[]) {
         median(gridSortMs), plainMedian > 0 ? median(gridSortMs) / plainMedian : 0.0);
 
     const double perThousandMb =
-        rows > 0 ? (rssWithList - rssEmptyWindow) / 1024.0 / (rows / 1000.0) : 0.0;
+        memoryRows > 0 ? (rssWithList - rssEmptyWindow) / 1024.0 / (memoryRows / 1000.0) : 0.0;
     std::printf(
         "memory: resident %ld kB before the window, %ld kB with the empty window, %ld kB holding "
         "%d controllers (peak %ld kB); the list costs %ld kB, %.2f MB per 1000 controllers (goal "
         "under 3 MB), %.2f times the empty window\n",
-        rssBefore, rssEmptyWindow, rssWithList, rows, peak, rssWithList - rssEmptyWindow,
+        rssBefore, rssEmptyWindow, rssWithList, memoryRows, peak, rssWithList - rssEmptyWindow,
         perThousandMb, rssEmptyWindow > 0 ? double(rssWithList) / rssEmptyWindow : 0.0);
+    std::printf(
+        "  heap in use %ld kB with the empty window, %ld kB with the list (%.2f MB per 1000 "
+        "controllers); freed but held %ld kB and %ld kB\n",
+        heapEmptyWindow.inUse, heapWithList.inUse,
+        memoryRows > 0
+            ? (heapWithList.inUse - heapEmptyWindow.inUse) / 1024.0 / (memoryRows / 1000.0)
+            : 0.0,
+        heapEmptyWindow.heldFree, heapWithList.heldFree);
     return utilityLost == 0 ? 0 : 1;
 }

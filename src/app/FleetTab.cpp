@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/FreedMemory.h"
 #include "app/HealthLimitsFile.h"
 #include "link/ControllerLink.h"
 #include "link/ExtraPollAddresses.h"
@@ -215,6 +216,9 @@ void FleetTab::rememberNewlyFound() {
 void FleetTab::saveRemembered() {
     saveTimer_->stop();
     store_.save();
+    // The search is over and its replies handled: what they and the file's text took for a
+    // while goes back to the system.
+    releaseFreedMemory();
 }
 
 void FleetTab::configured(const TGlintraCtrl& record) {
