@@ -143,7 +143,7 @@ int main(int argc, char* argv[]) {
     // The memory the list costs is measured on the first search, before windows are made and
     // destroyed round after round, so that the heap they leave does not hide it.
     const int memoryRows = utilitySearch(windows->Form1, expected).received;
-    QTest::qWait(1000);  // and what follows a search once its replies are in
+    QTest::qWait(2000);  // and what follows a search once its replies are in
     const long rssWithList = residentKb();
     const HeapKb heapWithList = heapKb();
     const long peak = peakResidentKb();
