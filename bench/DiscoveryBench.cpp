@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
@@ -112,6 +113,22 @@ class PaintCounter : public QObject {
     }
 };
 
+double longestEventLoopPause(int forMs) {
+    QElapsedTimer clock;
+    qint64 previous = 0, longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - previous);
+        previous = now;
+    });
+    clock.start();
+    ticks.start(1);
+    QTest::qWait(forMs);
+    return longest / 1e6;
+}
+
 QString spread(const std::vector<double>& values) {
     QStringList parts;
     for (double v : values) parts << QString::number(v, 'f', 1);
@@ -174,6 +191,11 @@ int main(int argc, char* argv[]) {
         QTest::qWait(300);
     }
 
+    // What the window does once a search is over (writing what it remembers of the controllers)
+    // runs on the event loop: the longest wait between the ticks of a 1 ms timer shows how
+    // long the window stops answering. The clicks below come after it.
+    const double longestPauseMs = longestEventLoopPause(2000);
+
     // A header click re-sorting the full list, timed until the list has painted the new
     // order; against sorting the same texts with the same case-insensitive collation in a
     // plain vector.
@@ -233,6 +255,10 @@ int main(int argc, char* argv[]) {
     std::printf("  ratio utility / bare receiver: %.2f (goal 1.2 or less)\n", ratio);
 
     const int rows = grid->model()->rowCount();
+    std::printf(
+        "after the last search: the event loop's longest pause %.1f ms (writing the remembered "
+        "controllers)\n",
+        longestPauseMs);
     const double clickMedian = median(clickMs), plainMedian = median(plainMs);
     std::printf(
         "header click re-sorting %d rows, click to paint: %.2f ms median, %.2f ms at most (goal "
