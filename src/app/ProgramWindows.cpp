@@ -9,9 +9,9 @@ namespace glintra {
 
 namespace {
 
-// Shows the main window and lets it paint before anything else is built. The display may
-// take a moment to expose a new window; that wait is bounded, and input stays queued until
-// the event loop runs, when every window exists.
+// Shows the main window and lets it paint before anything else is built: the window paints
+// when the display exposes it, which may take a moment; that wait is bounded, and input stays
+// queued until the event loop runs, when every window exists.
 bool showAndPaint(TForm1& form) {
     constexpr qint64 kLongestExposeWaitMs = 250;
     form.show();
@@ -23,7 +23,6 @@ bool showAndPaint(TForm1& form) {
         if ((window && window->isExposed()) || waited.elapsed() >= kLongestExposeWaitMs) break;
         QThread::msleep(1);
     }
-    form.repaint();
     return true;
 }
 
