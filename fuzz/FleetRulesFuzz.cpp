@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -31,15 +32,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         require(row.output >= 1 && row.output <= static_cast<int>(kMaxOutputs));
         if (row.channels > 0) require(row.endChannel >= 1 && row.endChannel <= 512);
     }
-    const auto conflicts =
-        fleet::findConflicts(fleet, rows, fleet::AdapterNetwork{{10, 0, 0, 0}, {255, 0, 0, 0}});
-    for (const auto& c : conflicts) {
+    const fleet::AdapterNetwork adapter{{10, 0, 0, 0}, {255, 0, 0, 0}};
+    const auto all =
+        fleet::findConflicts(fleet, rows, adapter, std::numeric_limits<std::size_t>::max());
+    require(!all.truncated);
+    for (const auto& c : all.conflicts) {
         require(c.first < fleet.size());
         require(!c.second || *c.second < fleet.size());
         require(!c.text.empty());
     }
+    // A limited list holds at most the limit of each kind, taken from the whole list in its
+    // order, and is marked cut exactly when something was left out.
+    for (const std::size_t limit : {std::size_t{3}, fleet::kConflictLimit}) {
+        const auto cut = fleet::findConflicts(fleet, rows, adapter, limit);
+        require(cut.truncated == (cut.conflicts.size() < all.conflicts.size()));
+        std::size_t perKind[4] = {};
+        std::size_t next = 0;
+        for (const auto& c : cut.conflicts) {
+            require(++perKind[static_cast<int>(c.kind)] <= limit);
+            while (next < all.conflicts.size() && !(all.conflicts[next] == c)) ++next;
+            require(next < all.conflicts.size());
+            ++next;
+        }
+        require(!fleet::conflictsCsv(fleet, cut.conflicts, cut.truncated).empty());
+    }
     require(fleet::fleetHealth(fleet, fleet::HealthSettings{}).size() == fleet.size());
     require(!fleet::patchCsv(fleet, rows).empty());
-    require(!fleet::conflictsCsv(fleet, conflicts).empty());
     return 0;
 }

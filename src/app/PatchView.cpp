@@ -167,7 +167,7 @@ void PatchView::refresh() {
     }
     conflictModel_->setRowCount(0);
     const QColor colour = severityColour(fleet::Severity::Error, palette());
-    for (const fleet::Conflict& conflict : conflicts_) {
+    for (const fleet::Conflict& conflict : conflicts_.conflicts) {
         auto* kind = textItem(fromUtf8(fleet::conflictKindName(conflict.kind)));
         kind->setData(static_cast<int>(conflict.kind), Qt::UserRole);
         kind->setForeground(colour);
@@ -176,9 +176,15 @@ void PatchView::refresh() {
         conflictModel_->appendRow({kind, text});
     }
     gridPatch->resizeColumnsToContents();
-    lblConflicts->setText(conflicts_.empty()
-                              ? QStringLiteral("No conflicts")
-                              : QStringLiteral("%1 conflict(s)").arg(conflicts_.size()));
+    const std::size_t shown = conflicts_.conflicts.size();
+    // A long list is cut (see findConflicts); the label must not pass it off as the whole.
+    if (conflicts_.truncated) {
+        lblConflicts->setText(QStringLiteral("%1 conflicts shown; there are more").arg(shown));
+    } else if (shown == 0) {
+        lblConflicts->setText(QStringLiteral("No conflicts"));
+    } else {
+        lblConflicts->setText(QStringLiteral("%1 conflict(s)").arg(shown));
+    }
 }
 
 QString PatchView::conflictsPathFor(const QString& patchPath) {
@@ -192,7 +198,9 @@ bool PatchView::exportTo(const QString& path) {
     QString error;
     const QString conflictsPath = conflictsPathFor(path);
     if (!writeAtomically(path, fleet::patchCsv(controllers, rows_), error) ||
-        !writeAtomically(conflictsPath, fleet::conflictsCsv(controllers, conflicts_), error)) {
+        !writeAtomically(
+            conflictsPath,
+            fleet::conflictsCsv(controllers, conflicts_.conflicts, conflicts_.truncated), error)) {
         MessageBoxes::show(this, MessageKind::Error,
                            QStringLiteral("Could not write the patch: %1").arg(error));
         return false;

@@ -48,7 +48,7 @@ class PatchView : public QWidget {
     CurrentAdapter adapter_;
     SaveFileChooser chooseFile_;
     std::vector<fleet::PatchRow> rows_;
-    std::vector<fleet::Conflict> conflicts_;
+    fleet::ConflictList conflicts_;
     QTimer* refreshTimer_ = nullptr;
     bool stale_ = false;
     QStandardItemModel* patchModel_ = nullptr;

@@ -48,7 +48,8 @@ const std::vector<CommandSpec>& commandSpecs() {
          "address, MAC, output, protocol, start and end universe and channel, pixels,\n"
          "channels), an empty line, then the conflicts: overlapping universe ranges on one\n"
          "protocol, shared static addresses, shared nicknames, addresses outside the\n"
-         "adapter's network. Exits with 1 when there are conflicts.\n"},
+         "adapter's network. At most 1000 conflicts of each kind are listed; a last record\n"
+         "\"More conflicts\" says when there are more. Exits with 1 when there are conflicts.\n"},
         {"show",
          "TARGET",
          1,

@@ -26,14 +26,21 @@ ExitCode runPatch(Session& session, const Invocation&) {
         return std::pair(toUint32(a.CurrentIP), a.MAC) < std::pair(toUint32(b.CurrentIP), b.MAC);
     });
     const auto rows = fleet::patchRows(found);
-    const auto conflicts = fleet::findConflicts(found, rows, networkOf(session.adapter()));
+    const fleet::ConflictList list =
+        fleet::findConflicts(found, rows, networkOf(session.adapter()));
+    const std::vector<fleet::Conflict>& conflicts = list.conflicts;
 
     QTextStream& out = session.out();
     out << QString::fromStdString(fleet::patchCsv(found, rows)) << "\r\n"
-        << QString::fromStdString(fleet::conflictsCsv(found, conflicts));
+        << QString::fromStdString(fleet::conflictsCsv(found, conflicts, list.truncated));
     out.flush();
-    if (conflicts.empty()) return kSuccess;
-    session.err() << "glintra: " << conflicts.size() << " conflict(s) in the patch" << Qt::endl;
+    if (conflicts.empty() && !list.truncated) return kSuccess;
+    if (list.truncated) {
+        session.err() << "glintra: " << conflicts.size()
+                      << " conflicts listed; there are more in the patch" << Qt::endl;
+    } else {
+        session.err() << "glintra: " << conflicts.size() << " conflict(s) in the patch" << Qt::endl;
+    }
     return kFailed;
 }
 

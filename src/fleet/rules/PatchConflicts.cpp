@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "editor/rules/StartChannel.h"
 #include "model/ControllerRules.h"
@@ -55,13 +56,18 @@ bool usesStaticAddress(const TGlintraCtrl& c) {
     return c.DHCP != 1 && c.StaticIP != Ipv4{};
 }
 
-// Rows sorted by protocol and start: a row can only meet the rows after it that start no later
-// than it ends, so a fleet of thousands of outputs is not compared pair by pair. The
-// conflicts come out in the order of the rows they were given in.
-void findOverlaps(const std::vector<ControllerIdentity>& ids, std::span<const PatchRow> rows,
-                  std::vector<Conflict>& out) {
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+// Rows sorted by protocol and start: a row can only meet the rows after it that start before
+// it ends, so a fleet of thousands of outputs is not compared pair by pair; rows without
+// channels meet none. The search stops at the first overlap past `limit`, so a fleet that
+// overlaps everywhere costs no more than the list it shows. The conflicts come out in the
+// order of the rows they were given in. True when overlaps were left out.
+bool findOverlaps(const std::vector<ControllerIdentity>& ids, std::span<const PatchRow> rows,
+                  std::size_t limit, std::vector<Conflict>& out) {
+    std::vector<std::size_t> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].channels > 0) order.push_back(i);
+    }
     auto startOf = [&](std::size_t i) {
         return std::tuple(rows[i].protocol, rows[i].startUniverse, rows[i].startChannel, i);
     };
@@ -69,13 +75,21 @@ void findOverlaps(const std::vector<ControllerIdentity>& ids, std::span<const Pa
               [&](std::size_t a, std::size_t b) { return startOf(a) < startOf(b); });
 
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    bool more = false;
+    for (std::size_t k = 0; k < order.size() && !more; ++k) {
         const PatchRow& a = rows[order[k]];
         for (std::size_t m = k + 1; m < order.size(); ++m) {
             const PatchRow& b = rows[order[m]];
-            if (b.protocol != a.protocol || b.startUniverse > a.endUniverse) break;
-            if (sharedChannels(a, b))
-                pairs.emplace_back(std::min(order[k], order[m]), std::max(order[k], order[m]));
+            if (b.protocol != a.protocol || std::pair(b.startUniverse, b.startChannel) >
+                                                std::pair(a.endUniverse, a.endChannel)) {
+                break;
+            }
+            if (!sharedChannels(a, b)) continue;
+            if (pairs.size() == limit) {
+                more = true;
+                break;
+            }
+            pairs.emplace_back(std::min(order[k], order[m]), std::max(order[k], order[m]));
         }
     }
     std::sort(pairs.begin(), pairs.end());
@@ -85,23 +99,28 @@ void findOverlaps(const std::vector<ControllerIdentity>& ids, std::span<const Pa
                        rows[i].output, rows[j].output,
                        overlapText(ids, rows[i], rows[j], *shared)});
     }
+    return more;
 }
 
-// Pairs of controllers that share a key, each later one paired with the first that had it.
+// Pairs of controllers that share a key, each later one paired with the first that had it;
+// at most `limit` of them. True when some were left out.
 template <typename Key, typename KeyOf>
-void findShared(std::span<const TGlintraCtrl> controllers, ConflictKind kind, KeyOf keyOf,
+bool findShared(std::span<const TGlintraCtrl> controllers, ConflictKind kind, KeyOf keyOf,
                 const std::vector<ControllerIdentity>& ids,
                 std::string (*textOf)(const std::string&, const std::string&, const Key&),
-                std::vector<Conflict>& out) {
+                std::size_t limit, std::vector<Conflict>& out) {
     std::map<Key, std::size_t> firstWith;
+    std::size_t found = 0;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         const std::optional<Key> key = keyOf(controllers[i], ids[i]);
         if (!key) continue;
         const auto [it, isFirst] = firstWith.emplace(*key, i);
         if (isFirst) continue;
+        if (found++ == limit) return true;
         out.push_back(
             {kind, it->second, i, 0, 0, textOf(describe(ids[it->second]), describe(ids[i]), *key)});
     }
+    return false;
 }
 
 std::string sameAddressText(const std::string& a, const std::string& b, const Ipv4& address) {
@@ -140,38 +159,45 @@ std::optional<SharedChannels> sharedChannels(const PatchRow& a, const PatchRow& 
     return std::nullopt;
 }
 
-std::vector<Conflict> findConflicts(std::span<const TGlintraCtrl> controllers,
-                                    std::span<const PatchRow> rows,
-                                    std::optional<AdapterNetwork> adapter) {
+ConflictList findConflicts(std::span<const TGlintraCtrl> controllers,
+                           std::span<const PatchRow> rows, std::optional<AdapterNetwork> adapter,
+                           std::size_t limit) {
     std::vector<ControllerIdentity> ids;
     ids.reserve(controllers.size());
     for (const auto& c : controllers) ids.push_back(identityOf(c));
 
-    std::vector<Conflict> out;
-    findOverlaps(ids, rows, out);
-    findShared<Ipv4>(
+    ConflictList list;
+    std::vector<Conflict>& out = list.conflicts;
+    bool cut = findOverlaps(ids, rows, limit, out);
+    cut |= findShared<Ipv4>(
         controllers, ConflictKind::SameStaticAddress,
         [](const TGlintraCtrl& c, const ControllerIdentity&) {
             return usesStaticAddress(c) ? std::optional<Ipv4>(c.StaticIP) : std::nullopt;
         },
-        ids, &sameAddressText, out);
-    findShared<std::string>(
+        ids, &sameAddressText, limit, out);
+    cut |= findShared<std::string>(
         controllers, ConflictKind::SameNickname,
         [](const TGlintraCtrl&, const ControllerIdentity& id) {
             return id.nickname.empty() ? std::nullopt : std::optional<std::string>(id.nickname);
         },
-        ids, &sameNicknameText, out);
+        ids, &sameNicknameText, limit, out);
     if (adapter) {
         const uint32_t mask = toUint32(adapter->mask);
         const uint32_t network = toUint32(adapter->network) & mask;
+        std::size_t found = 0;
         for (std::size_t i = 0; i < controllers.size(); ++i) {
             if ((toUint32(controllers[i].CurrentIP) & mask) == network) continue;
+            if (found++ == limit) {
+                cut = true;
+                break;
+            }
             out.push_back({ConflictKind::OutsideNetwork, i, std::nullopt, 0, 0,
                            describe(ids[i]) + " is outside the adapter's network " +
                                addressText(adapter->network) + "/" + addressText(adapter->mask)});
         }
     }
-    return out;
+    list.truncated = cut;
+    return list;
 }
 
 std::optional<AdapterNetwork> adapterNetwork(std::string_view address, std::string_view mask) {

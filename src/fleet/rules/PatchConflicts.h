@@ -43,7 +43,19 @@ struct AdapterNetwork {
 // nothing when either is not a dotted IPv4 address.
 std::optional<AdapterNetwork> adapterNetwork(std::string_view address, std::string_view mask);
 
-// Every conflict among the controllers and their patch rows (made by patchRows from the same
+// The conflicts found, and whether there were more than the list holds.
+struct ConflictList {
+    std::vector<Conflict> conflicts;
+    bool truncated = false;  // some kind had more conflicts than the limit
+};
+
+// How many conflicts of each kind are listed at most. A fleet of controllers left on their
+// factory universes overlaps on every output, pair by pair: a thousand of them would make over
+// a hundred million pairs. Nobody reads past the first screens of such a list, and a limit
+// per kind keeps a clash of static addresses visible however many overlaps there are.
+inline constexpr std::size_t kConflictLimit = 1000;
+
+// The conflicts among the controllers and their patch rows (made by patchRows from the same
 // controllers), in this order: universe overlaps (by the first output's row), then same static
 // addresses, same nicknames and addresses outside the adapter's network (by controller).
 //
@@ -51,9 +63,13 @@ std::optional<AdapterNetwork> adapterNetwork(std::string_view address, std::stri
 // without pixels take no channels. Only controllers that use their static address (DHCP not 1)
 // and whose static address is set are compared by it; nicknames are compared as shown, and
 // empty ones never. Without an adapter no address is outside.
-std::vector<Conflict> findConflicts(std::span<const TGlintraCtrl> controllers,
-                                    std::span<const PatchRow> rows,
-                                    std::optional<AdapterNetwork> adapter);
+//
+// At most `limit` conflicts of each kind are listed and `truncated` says when some were left
+// out; the work stays in proportion to the rows and the limit. When overlaps are cut, those
+// kept are the ones that start lowest in the patch, still listed by the first output's row.
+ConflictList findConflicts(std::span<const TGlintraCtrl> controllers,
+                           std::span<const PatchRow> rows, std::optional<AdapterNetwork> adapter,
+                           std::size_t limit = kConflictLimit);
 
 // Where two rows first share channels: universe and the channel range within it. Nothing when
 // they do not overlap (different protocols, no pixels, or disjoint ranges).

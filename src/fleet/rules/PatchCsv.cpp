@@ -30,7 +30,7 @@ std::string patchCsv(std::span<const TGlintraCtrl> controllers, std::span<const 
 }
 
 std::string conflictsCsv(std::span<const TGlintraCtrl> controllers,
-                         std::span<const Conflict> conflicts) {
+                         std::span<const Conflict> conflicts, bool truncated) {
     std::string csv = csvRecord({"Conflict", "First", "Second", "Description"});
     auto cell = [&](std::optional<std::size_t> index) -> std::string {
         if (!index || *index >= controllers.size()) return {};
@@ -40,6 +40,7 @@ std::string conflictsCsv(std::span<const TGlintraCtrl> controllers,
         csv += csvRecord(
             {conflictKindName(c.kind), cell(c.first), cell(c.second), plainTextCell(c.text)});
     }
+    if (truncated) csv += csvRecord({kMoreConflicts, "", "", kMoreConflictsText});
     return csv;
 }
 

@@ -15,8 +15,13 @@ namespace glintra::fleet {
 std::string patchCsv(std::span<const TGlintraCtrl> controllers, std::span<const PatchRow> rows);
 
 // The conflicts as CSV: a header record "Conflict,First,Second,Description", then one record
-// per conflict naming its kind, both controllers (address and nickname) and its text.
+// per conflict naming its kind, both controllers (address and nickname) and its text. When the
+// list was cut (ConflictList::truncated), a last record says so: "More conflicts,,,<text>".
 std::string conflictsCsv(std::span<const TGlintraCtrl> controllers,
-                         std::span<const Conflict> conflicts);
+                         std::span<const Conflict> conflicts, bool truncated = false);
+
+inline constexpr const char* kMoreConflicts = "More conflicts";
+inline constexpr const char* kMoreConflictsText =
+    "There are more conflicts than listed; this list stops here";
 
 }  // namespace glintra::fleet

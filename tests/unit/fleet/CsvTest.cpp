@@ -97,13 +97,18 @@ TEST(Csv, PatchAndConflictsWithAwkwardNicknames) {
               "Glintra 16 MkII,'=cmd,10.77.0.12,02-47-4c-00-00-0c,1,sACN (E1.31),2,1,2,3,1,3\r\n");
 
     // Read back as a spreadsheet would, the conflict keeps every character of both sides.
-    const auto conflicts = findConflicts(fleet, rows, std::nullopt);
-    const std::vector<std::vector<std::string>> expected{
+    const auto conflicts = findConflicts(fleet, rows, std::nullopt).conflicts;
+    std::vector<std::vector<std::string>> expected{
         {"Conflict", "First", "Second", "Description"},
         {"Universe overlap", "10.77.0.11 Truss, \"left\"\nupper", "10.77.0.12 =cmd",
          "Output 1 of Glintra 16 MkII \"Truss, \"left\"\nupper\" (10.77.0.11) overlaps output 1 "
          "of Glintra 16 MkII \"=cmd\" (10.77.0.12) on sACN (E1.31) universe 2, channels 1-3"}};
     EXPECT_EQ(parseCsv(conflictsCsv(fleet, conflicts)), expected);
+
+    // A list that was cut ends with a record saying so.
+    expected.push_back(
+        {"More conflicts", "", "", "There are more conflicts than listed; this list stops here"});
+    EXPECT_EQ(parseCsv(conflictsCsv(fleet, conflicts, true)), expected);
 }
 
 }  // namespace

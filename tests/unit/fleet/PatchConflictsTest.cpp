@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "tests/unit/fleet/FleetFixtures.h"
@@ -30,7 +31,7 @@ struct Overlap {
 std::vector<Overlap> overlapsOf(const std::vector<TGlintraCtrl>& fleet) {
     const auto rows = patchRows(fleet);
     std::vector<Overlap> found;
-    for (const auto& c : findConflicts(fleet, rows, std::nullopt)) {
+    for (const auto& c : findConflicts(fleet, rows, std::nullopt).conflicts) {
         if (c.kind != ConflictKind::UniverseOverlap) continue;
         const PatchRow* a = nullptr;
         const PatchRow* b = nullptr;
@@ -174,7 +175,8 @@ TEST(FindConflicts, FindsEveryOverlappingPairOfACrowdedFleet) {
     }
     ASSERT_GT(expected.size(), 20u);  // the fleet really is crowded
 
-    const auto conflicts = findConflicts(fleet, rows, std::nullopt);
+    const auto [conflicts, truncated] = findConflicts(fleet, rows, std::nullopt);
+    EXPECT_FALSE(truncated);
     std::vector<std::pair<std::size_t, std::size_t>> found;
     auto rowOf = [&](std::size_t controller, int output) {
         return controller * 8 + static_cast<std::size_t>(output - 1);
@@ -233,7 +235,7 @@ TEST(FindConflicts, OverlapTextNamesBothOutputsAndWhere) {
     setOutput(b, 3, 1, 508, 1);
     b.ModelName = u"Glintra 4 MkII";
     const std::vector<TGlintraCtrl> fleet{a, b};
-    const auto conflicts = findConflicts(fleet, patchRows(fleet), std::nullopt);
+    const auto conflicts = findConflicts(fleet, patchRows(fleet), std::nullopt).conflicts;
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].text,
               "Output 1 of Glintra 16 MkII \"Stage left\" (10.77.0.11) overlaps output 3 of "
@@ -243,7 +245,7 @@ TEST(FindConflicts, OverlapTextNamesBothOutputsAndWhere) {
     a.NumStrings = 2;
     setOutput(a, 2, 9, 3, 1);
     const std::vector<TGlintraCtrl> one{a};
-    const auto own = findConflicts(one, patchRows(one), std::nullopt);
+    const auto own = findConflicts(one, patchRows(one), std::nullopt).conflicts;
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].text,
               "Output 1 of Glintra 16 MkII \"Stage left\" (10.77.0.11) overlaps output 2 of the "
@@ -274,7 +276,7 @@ TEST(FindConflicts, AddressesNicknamesAndTheAdapterNetwork) {
     EXPECT_EQ(adapter->mask, (Ipv4{255, 255, 255, 0}));
     EXPECT_FALSE(adapterNetwork("10.77.0", "255.255.255.0"));
     EXPECT_FALSE(adapterNetwork("10.77.0.250", "fe80::1"));
-    const auto conflicts = findConflicts(fleet, patchRows(fleet), adapter);
+    const auto conflicts = findConflicts(fleet, patchRows(fleet), adapter).conflicts;
 
     const struct {
         ConflictKind kind;
@@ -301,7 +303,101 @@ TEST(FindConflicts, AddressesNicknamesAndTheAdapterNetwork) {
         EXPECT_EQ(conflicts[i].text, expected[i].text);
     }
     // Without an adapter nobody is outside.
-    EXPECT_EQ(findConflicts(fleet, patchRows(fleet), std::nullopt).size(), 2u);
+    EXPECT_EQ(findConflicts(fleet, patchRows(fleet), std::nullopt).conflicts.size(), 2u);
+}
+
+// How many conflicts of each kind a list holds.
+std::map<ConflictKind, std::size_t> countByKind(const std::vector<Conflict>& conflicts) {
+    std::map<ConflictKind, std::size_t> counts;
+    for (const auto& c : conflicts) ++counts[c.kind];
+    return counts;
+}
+
+TEST(FindConflicts, ALimitCutsEachKindAndSaysSo) {
+    // Four controllers on factory universes (outputs 1 and 2 overlap across all four: 12
+    // overlaps), all set to one static address (3), two pairs of nicknames (2), two outside
+    // the adapter's network (2).
+    std::vector<TGlintraCtrl> fleet;
+    for (uint8_t n = 1; n <= 4; ++n) {
+        TGlintraCtrl c = currentController({10, 77, n <= 2 ? uint8_t{0} : uint8_t{1}, n},
+                                           n % 2 ? "Odd" : "Even", 2);
+        c.DHCP = 0;
+        c.StaticIP = {10, 77, 0, 50};
+        setOutput(c, 1, 1, 1, 170);
+        setOutput(c, 2, 2, 1, 170);
+        fleet.push_back(c);
+    }
+    const auto rows = patchRows(fleet);
+    const auto adapter = adapterNetwork("10.77.0.250", "255.255.255.0");
+    const auto whole = findConflicts(fleet, rows, adapter);
+    ASSERT_FALSE(whole.truncated);
+    const std::map<ConflictKind, std::size_t> wholeCounts{{ConflictKind::UniverseOverlap, 12},
+                                                          {ConflictKind::SameStaticAddress, 3},
+                                                          {ConflictKind::SameNickname, 2},
+                                                          {ConflictKind::OutsideNetwork, 2}};
+    ASSERT_EQ(countByKind(whole.conflicts), wholeCounts);
+
+    const struct {
+        std::size_t limit;
+        bool truncated;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {11, true}, {12, false}, {50, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const auto cut = findConflicts(fleet, rows, adapter, c.limit);
+        EXPECT_EQ(cut.truncated, c.truncated);
+        // Each kind holds up to the limit, and kinds under it stay whole.
+        std::map<ConflictKind, std::size_t> expected;
+        for (const auto& [kind, count] : wholeCounts) {
+            if (std::min(count, c.limit) > 0) expected[kind] = std::min(count, c.limit);
+        }
+        EXPECT_EQ(countByKind(cut.conflicts), expected);
+        // What is listed comes from the whole list, in its order.
+        std::size_t next = 0;
+        for (const auto& conflict : cut.conflicts) {
+            while (next < whole.conflicts.size() && !(whole.conflicts[next] == conflict)) ++next;
+            ASSERT_LT(next, whole.conflicts.size()) << conflict.text;
+            ++next;
+        }
+    }
+}
+
+TEST(FindConflicts, ACutKeepsTheOverlapsThatStartLowestInThePatch) {
+    // The first controller's rows come first but overlap high up; the lowest overlap is the
+    // last pair of rows.
+    TGlintraCtrl a = currentController(kA, "", 1);
+    TGlintraCtrl b = currentController(kB, "", 1);
+    TGlintraCtrl c = currentController({10, 77, 0, 13}, "", 1);
+    TGlintraCtrl d = currentController({10, 77, 0, 14}, "", 1);
+    setOutput(a, 1, 9, 1, 10);
+    setOutput(b, 1, 9, 1, 10);
+    setOutput(c, 1, 1, 1, 10);
+    setOutput(d, 1, 1, 1, 10);
+    const std::vector<TGlintraCtrl> fleet{a, b, c, d};
+    const auto cut = findConflicts(fleet, patchRows(fleet), std::nullopt, 1);
+    EXPECT_TRUE(cut.truncated);
+    ASSERT_EQ(cut.conflicts.size(), 1u);
+    EXPECT_EQ(cut.conflicts[0].first, 2u);
+    EXPECT_EQ(cut.conflicts[0].second, 3u);
+}
+
+TEST(FindConflicts, TenThousandControllersOnFactoryUniversesStopAtTheLimit) {
+    // Every output of every controller on the same universes: listed pair by pair this would
+    // be nearly 800 million overlaps.
+    TGlintraCtrl factory = currentController(kA, "", 16);
+    for (int o = 1; o <= 16; ++o) setOutput(factory, o, static_cast<uint16_t>(o), 1, 170);
+    std::vector<TGlintraCtrl> fleet(10000, factory);
+    for (std::size_t i = 0; i < fleet.size(); ++i) {
+        fleet[i].CurrentIP = {10, 78, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+    }
+    const auto rows = patchRows(fleet);
+    ASSERT_EQ(rows.size(), 160000u);
+    const auto [conflicts, truncated] = findConflicts(fleet, rows, std::nullopt);
+    EXPECT_TRUE(truncated);
+    ASSERT_EQ(conflicts.size(), kConflictLimit);
+    for (const auto& c : conflicts) {
+        ASSERT_EQ(c.kind, ConflictKind::UniverseOverlap);
+        ASSERT_EQ(c.firstOutput, c.secondOutput);  // the same universe on every controller
+    }
 }
 
 }  // namespace

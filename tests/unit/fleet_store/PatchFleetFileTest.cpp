@@ -23,7 +23,7 @@ TEST(PatchOverlapFleet, HoldsExactlyOneDeliberateOverlap) {
 
     const auto rows = patchRows(records);
     const auto conflicts =
-        findConflicts(records, rows, AdapterNetwork{{10, 77, 0, 0}, {255, 255, 255, 0}});
+        findConflicts(records, rows, AdapterNetwork{{10, 77, 0, 0}, {255, 255, 255, 0}}).conflicts;
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].kind, ConflictKind::UniverseOverlap);
     EXPECT_EQ(addressText(records[conflicts[0].first].CurrentIP), "10.77.0.11");
