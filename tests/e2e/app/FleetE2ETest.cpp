@@ -192,6 +192,30 @@ TEST_F(FleetOnSim, PatchViewShowsTheOverlapAndExportsIt) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// netns-run --sim-args "--count 12": twelve controllers on factory universes overlap on every
+// output, 1056 pairs, more than the list holds.
+TEST_F(FleetOnSim, PatchViewSaysWhenTheConflictListIsCut) {
+    searchFor(12);
+    QAbstractItemModel* conflicts = grid("gridConflicts");
+    const QStringList kinds = columnTexts(conflicts, 0);
+    EXPECT_EQ(kinds.count("Universe overlap"), 1000);
+    EXPECT_EQ(control<QLabel>(&window(), "lblConflicts")->text(),
+              QStringLiteral("%1 conflicts shown; there are more").arg(conflicts->rowCount()));
+
+    const QString path = scratchFile("patch.csv");
+    window().patchView().setSaveFileChooser([&](QWidget*) { return path; });
+    control<QPushButton>(&window(), "btnExportPatch")->click();
+    QFile conflictsFile(PatchView::conflictsPathFor(path));
+    ASSERT_TRUE(conflictsFile.open(QIODevice::ReadOnly));
+    const QByteArray csv = conflictsFile.readAll();
+    EXPECT_TRUE(
+        csv.endsWith("\r\nMore conflicts,,,There are more conflicts than listed; this "
+                     "list stops here\r\n"))
+        << csv.right(300).toStdString();
+    EXPECT_EQ(csv.count("\r\n"), 1 + conflicts->rowCount() + 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(FleetOnSim, RoutedFleetIsFoundThroughTheExtraPollAddress) {
     auto* combo = control<QComboBox>(&window(), "comboNetAdapter");
     const int transit = combo->findText(qEnvironmentVariable("GLINTRA_CLIENT2_ADDR"));

@@ -2,6 +2,8 @@
 // netns-run, with the tool's path in GLINTRA_CLI_BIN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -287,6 +289,25 @@ TEST(CliPatchClean, NoConflictExitsWithZero) {
     const ToolRun run = glintra({"patch"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     EXPECT_TRUE(run.out.endsWith("\r\nConflict,First,Second,Description\r\n")) << describe(run);
+}
+
+// netns-run --sim-args "--count 12": factory universes overlap on every output, 1056 pairs.
+TEST(CliPatchCut, ALongConflictListEndsSayingItWasCut) {
+    const ToolRun run = glintra({"patch", "--csv"});
+    ASSERT_EQ(run.exitCode, 1) << describe(run);
+    const QStringList sections = run.out.split("\r\n\r\n");
+    ASSERT_EQ(sections.size(), 2) << describe(run);
+    const QStringList conflicts = sections[1].split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GT(conflicts.size(), 1001);
+    const auto overlaps =
+        std::count_if(conflicts.begin(), conflicts.end(),
+                      [](const QString& line) { return line.startsWith("Universe overlap,"); });
+    EXPECT_EQ(overlaps, 1000);
+    EXPECT_EQ(conflicts.last(),
+              "More conflicts,,,There are more conflicts than listed; this list stops here");
+    const int listed = static_cast<int>(conflicts.size()) - 2;  // without header and last record
+    EXPECT_TRUE(run.err.contains(QStringLiteral("%1 conflicts listed; there are more").arg(listed)))
+        << describe(run);
 }
 
 // A fleet behind a router answers the unicast polls of --poll, and of the saved setting.
