@@ -264,9 +264,10 @@ void TForm1::reportSendFailure() {
                                       "connection or try clicking \"Refresh Adapters\"."));
 }
 
-void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram) {
+void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram, const Ipv4& sender) {
     link_->handleDatagram({reinterpret_cast<const uint8_t*>(datagram.constData()),
-                           static_cast<std::size_t>(datagram.size())});
+                           static_cast<std::size_t>(datagram.size())},
+                          sender);
 }
 
 void TForm1::QuorReadPollReply(std::span<const uint8_t> arr) {

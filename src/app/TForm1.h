@@ -72,7 +72,7 @@ class TForm1 : public QWidget {
     // Talking to controllers.
     ControllerLink& link() { return *link_; }
     bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
-    void IdUDPServer1UDPRead(const QByteArray& datagram);
+    void IdUDPServer1UDPRead(const QByteArray& datagram, const Ipv4& sender);
     void QuorReadPollReply(std::span<const uint8_t> arr);
     void QuorReadPollReplyV4Below(std::span<const uint8_t> arr);
     void QuorReadTestAnnounce(std::span<const uint8_t> arr);

@@ -17,6 +17,12 @@ namespace {
 // per queued datagram, and replies to a broadcast arrive together.
 constexpr int kReceiveBufferBytes = 16 * 1024 * 1024;
 
+Ipv4 ipv4Of(const QHostAddress& address) {
+    const quint32 v = address.toIPv4Address();
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
 }  // namespace
 
 UdpEndpoint::UdpEndpoint(Receiver receiver, QObject* parent)
@@ -58,7 +64,10 @@ void UdpEndpoint::readPending() {
     while (socket_.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket_.receiveDatagram(kMaxDatagram);
         if (!datagram.isValid()) break;
-        receiver_(datagram.data());
+        const QByteArray bytes = datagram.data();
+        receiver_({reinterpret_cast<const uint8_t*>(bytes.constData()),
+                   static_cast<std::size_t>(bytes.size())},
+                  ipv4Of(datagram.senderAddress()));
     }
 }
 
