@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "app/FleetTab.h"
+#include "app/LazyRowHeights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -325,7 +326,6 @@ void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device
     gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
     gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
     gridDiagnostic->setItem(0, 3, new QTableWidgetItem(message));
-    gridDiagnostic->resizeRowToContents(0);
 
     if (gridDiagnostic->rowCount() <= kDiagnosticRowsKept) return;
     gridDiagnostic->removeRow(gridDiagnostic->rowCount() - 1);
@@ -356,6 +356,8 @@ void TForm1::diagnosticTabInit() {
     gridDiagnostic->horizontalHeader()->setSectionsMovable(true);
     gridDiagnostic->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     gridDiagnostic->setItemDelegateForColumn(0, new CentredPictureDelegate(gridDiagnostic));
+    // Row heights fit their contents once the rows are on screen.
+    new LazyRowHeights(gridDiagnostic);
 }
 
 // ---- Adapters and binding

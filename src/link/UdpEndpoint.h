@@ -41,6 +41,7 @@ class UdpEndpoint : public QObject {
 
     QUdpSocket socket_;
     Receiver receiver_;
+    bool readScheduled_ = false;
 };
 
 }  // namespace glintra

@@ -339,6 +339,34 @@ TEST_F(MainWindowTest, DiagnosticFloodKeepsTheNewestRowsAndSaysOlderWereRemoved)
               QStringLiteral("Newest %1 messages shown; %2 older removed").arg(kCap).arg(kExtra));
 }
 
+// Rows are fitted to their contents once they come into view: when the tab is shown, and
+// when the user scrolls to them.
+TEST_F(MainWindowTest, DiagnosticRowsFitTheirContentsOnceInView) {
+    auto window = open(settingsWith({kLoopback}, 1, true));
+    auto source = controllerAt({10, 0, 0, 5}, u"Rig", u"Glintra 16 MkII");
+    auto* grid = control<QTableWidget>(window.get(), "gridDiagnostic");
+    test::PeerSocket peer;
+    constexpr int kRows = 60;
+    for (int i = 0; i < kRows; ++i) {
+        peer.sendTo("127.0.0.1", sim::diagnosticMessage(source, 2, "message " + std::to_string(i)));
+    }
+    ASSERT_TRUE(waitFor([&] { return grid->rowCount() == kRows; }));
+    // The device cell holds five lines.
+    const int fiveLines = 5 * grid->fontMetrics().lineSpacing();
+    auto fitted = [&](int row) { return grid->rowHeight(row) >= fiveLines; };
+    EXPECT_FALSE(fitted(0));
+
+    control<QTabWidget>(window.get(), "tabControl1")->setCurrentIndex(1);
+    ASSERT_TRUE(waitFor([&] { return fitted(0); }));
+    EXPECT_FALSE(fitted(kRows - 1));
+    // Rows above grow as they are fitted and push the last one down: scrolled to again, as a
+    // user would.
+    ASSERT_TRUE(waitFor([&] {
+        grid->scrollToBottom();
+        return fitted(kRows - 1);
+    }));
+}
+
 TEST_F(MainWindowTest, TestAnnounceUpdatesTheListedRecord) {
     auto window = open(settingsWith({kLoopback}));
     auto c = controllerAt({127, 10, 0, 8}, u"Lamp", u"Glintra 4");
