@@ -1,6 +1,7 @@
 #include "app/LazyRowHeights.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
@@ -47,11 +48,13 @@ void LazyRowHeights::scheduleFit() {
 void LazyRowHeights::fitRowsInView() {
     scheduled_ = false;
     if (!grid_->isVisible()) return;
-    const int bottom = grid_->viewport()->height();
+    // As many rows as could be on screen before any grows: fitting the first of them pushes
+    // the others down, but they are what the user scrolled to.
     const int rows = static_cast<int>(fitted_.size());
-    // Positions move as rows above grow, so each row's place is asked again.
-    for (int row = std::max(grid_->rowAt(0), 0); row < rows; ++row) {
-        if (grid_->rowViewportPosition(row) >= bottom) break;
+    const int first = std::max(grid_->rowAt(0), 0);
+    const int shortest = std::max(grid_->verticalHeader()->minimumSectionSize(), 1);
+    const int last = std::min(rows, first + grid_->viewport()->height() / shortest + 1);
+    for (int row = first; row < last; ++row) {
         if (fitted_[static_cast<std::size_t>(row)]) continue;
         grid_->resizeRowToContents(row);
         fitted_[static_cast<std::size_t>(row)] = true;

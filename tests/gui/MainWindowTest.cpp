@@ -359,12 +359,8 @@ TEST_F(MainWindowTest, DiagnosticRowsFitTheirContentsOnceInView) {
     control<QTabWidget>(window.get(), "tabControl1")->setCurrentIndex(1);
     ASSERT_TRUE(waitFor([&] { return fitted(0); }));
     EXPECT_FALSE(fitted(kRows - 1));
-    // Rows above grow as they are fitted and push the last one down: scrolled to again, as a
-    // user would.
-    ASSERT_TRUE(waitFor([&] {
-        grid->scrollToBottom();
-        return fitted(kRows - 1);
-    }));
+    grid->scrollToBottom();
+    ASSERT_TRUE(waitFor([&] { return fitted(kRows - 1); }));
 }
 
 TEST_F(MainWindowTest, TestAnnounceUpdatesTheListedRecord) {
