@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QNetworkDatagram>
@@ -75,23 +76,30 @@ long residentKb() {
 }
 
 // The utility: from the click on "Search" (the poll leaves in its handler) to the last row
-// listed; gives up once no row came for `quietMs`.
+// listed; gives up once no row came for `quietMs`. The window runs in an event loop of its
+// own, as in the program: a wait that sleeps between passes would delay the rows it times.
 Burst utilitySearch(TForm1& window, int expected, int quietMs = 2000) {
     auto* grid = window.findChild<QTableView*>(QStringLiteral("Network_Grid"));
     auto* model = grid->model();
     QElapsedTimer clock;
     qint64 first = -1, last = -1, lastNews = 0;
+    QEventLoop loop;
     auto connection = QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] {
         last = clock.nsecsElapsed();
         if (first < 0) first = last;
         lastNews = clock.elapsed();
+        if (model->rowCount() >= expected) loop.quit();
     });
+    QTimer quiet;
+    QObject::connect(&quiet, &QTimer::timeout, [&] {
+        if (clock.elapsed() - lastNews > quietMs) loop.quit();
+    });
+    quiet.start(50);
     auto* search = window.findChild<QPushButton*>(QStringLiteral("Net_Search"));
     clock.start();
     search->click();
-    (void)QTest::qWaitFor(
-        [&] { return model->rowCount() >= expected || clock.elapsed() - lastNews > quietMs; },
-        60000);
+    if (model->rowCount() < expected) loop.exec();
+    quiet.stop();
     if (model->rowCount() < expected) {
         std::fprintf(stderr, "utility: only %d of %d rows listed\n", model->rowCount(), expected);
     }
