@@ -158,17 +158,27 @@ TEST_F(AppUnderFlood, ListsExactlyTheFleetKeepsTheDiagnosticsCapAndStaysAlive) {
     EXPECT_EQ(list()->rowCount(), 1000);
     EXPECT_EQ(control<QLabel>(&window(), "DevicesLabel")->text(), "Found 1000 Device(s)");
 
-    // The diagnostics grid holds its cap and says how many older rows went.
+    // The diagnostics grid never holds more than its cap; once it has dropped rows it is full
+    // and says how many went. How many diagnostics arrive depends on what the system dropped
+    // for a full receive buffer; with nothing dropped, all of them did.
     ASSERT_GT(sent.at("diagnostic"), TForm1::kDiagnosticRowsKept);
-    EXPECT_EQ(diagnostics()->rowCount(), TForm1::kDiagnosticRowsKept);
-    const QString note = control<QLabel>(&window(), "lblDiagnosticsDropped")->text();
-    const long long removedMost = sent.at("diagnostic") + markers - TForm1::kDiagnosticRowsKept;
-    bool numberRead = false;
-    const long long removed = note.section(QLatin1Char(' '), 4, 4).toLongLong(&numberRead);
-    EXPECT_TRUE(note.startsWith(QStringLiteral("Newest 10000 messages shown; "))) << note;
-    EXPECT_TRUE(numberRead && removed > 0 && removed <= removedMost) << note;
+    const long long arrivedMost = sent.at("diagnostic") + markers;
+    const long long rows = diagnostics()->rowCount();
+    EXPECT_LE(rows, TForm1::kDiagnosticRowsKept);
+    auto* noteLabel = control<QLabel>(&window(), "lblDiagnosticsDropped");
+    const QString note = noteLabel->text();
+    long long removed = 0;
+    if (!noteLabel->isHidden()) {
+        bool numberRead = false;
+        removed = note.section(QLatin1Char(' '), 4, 4).toLongLong(&numberRead);
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Newest 10000 messages shown; "))) << note;
+        EXPECT_TRUE(numberRead && removed > 0) << note;
+        EXPECT_EQ(rows, TForm1::kDiagnosticRowsKept);
+    }
+    EXPECT_LE(rows + removed, arrivedMost) << note.toStdString();
     if (drops == 0) {
-        EXPECT_EQ(removed, removedMost) << note;
+        EXPECT_EQ(rows, TForm1::kDiagnosticRowsKept);
+        EXPECT_EQ(removed, arrivedMost - TForm1::kDiagnosticRowsKept) << note.toStdString();
     }
 
     EXPECT_TRUE(window().isVisible());
