@@ -1,8 +1,30 @@
 #include "app/ProgramWindows.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+
 namespace glintra {
 
 namespace {
+
+// Shows the main window and lets it paint before anything else is built: the window paints
+// when the display exposes it, which may take a moment; that wait is bounded, and input stays
+// queued until the event loop runs, when every window exists.
+bool showAndPaint(TForm1& form) {
+    constexpr qint64 kLongestExposeWaitMs = 250;
+    form.show();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const QWindow* window = form.windowHandle();
+        if ((window && window->isExposed()) || waited.elapsed() >= kLongestExposeWaitMs) break;
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 EditorContext editorContextOf(TForm1& form) {
     EditorContext context;
@@ -27,8 +49,9 @@ FirmwareContext firmwareContextOf(TForm1& form) {
     };
 }
 
-ProgramWindows::ProgramWindows(MainWindowSettings settings)
+ProgramWindows::ProgramWindows(MainWindowSettings settings, MainWindowShown shown)
     : Form1(std::move(settings)),
+      shownBeforeTheDialogs_(shown == MainWindowShown::BeforeTheDialogs && showAndPaint(Form1)),
       editorContext(editorContextOf(Form1)),
       GlintraConfig(editorContext, &Form1),
       GlintraAdv(editorContext, &Form1),

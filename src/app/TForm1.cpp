@@ -106,6 +106,14 @@ void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced,
     GlintraConfig = config;
     GlintraAdv = advanced;
     GlintraAdvRGB = advancedRgb;
+    // Dialogs built after the main window's first show get what that show gives them.
+    if (shownOnce_) dressDialogs();
+}
+
+void TForm1::dressDialogs() {
+    const BrandInfo& brand = brandInfo(settings_.brand);
+    if (GlintraConfig) GlintraConfig->setWindowTitle(QString::fromLatin1(brand.dialogCaption));
+    if (GlintraAdv) GlintraAdv->radioTabVertical->setChecked(true);
 }
 
 void TForm1::buildControls() {
@@ -228,7 +236,6 @@ void TForm1::FormShow() {
         QString::fromLatin1(brand.title) + QString::fromStdString(programVersionText());
     if (settings_.devBuild) caption += QStringLiteral(" - DEV");
     setWindowTitle(caption);
-    if (GlintraConfig) GlintraConfig->setWindowTitle(QString::fromLatin1(brand.dialogCaption));
     btnHelp->setVisible(brand.helpShown);
     btnAbout->setVisible(brand.aboutShown);
     tabControl1->setTabVisible(tabControl1->indexOf(DiagnosticsTab), settings_.devBuild);
@@ -246,7 +253,7 @@ void TForm1::FormShow() {
     }
     deviceList_->sortBy(DeviceTable::NicknameColumn);
 
-    if (GlintraAdv) GlintraAdv->radioTabVertical->setChecked(true);
+    dressDialogs();
 }
 
 // ---- Talking to controllers

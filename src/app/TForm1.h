@@ -192,6 +192,8 @@ class TForm1 : public QWidget {
     void networkSettingsOnly();
     bool fillConfigurationDialog();
     void readConfigurationDialog(TGlintraCtrl& record);
+    // The configuration dialog's caption for the brand, the advanced dialog's tab order.
+    void dressDialogs();
     bool fillConfigurationDialogV4Below();
     void readConfigurationDialogV4Below(TGlintraCtrl& record);
 

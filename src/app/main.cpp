@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QIcon>
 
+#include "app/ProgramIcon.h"
 #include "app/ProgramWindows.h"
 #include "app/StartOptions.h"
 
@@ -11,11 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Lets the desktop match the windows with the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.glintra.GlintraConfig"));
-    glintra::ProgramWindows windows;
-    // The installed icon theme's picture, or the one built in (loaded with the windows) when the
-    // program is not installed.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.glintra.GlintraConfig"),
-                                                 QIcon(QStringLiteral(":/images/AppIcon.png"))));
-    windows.Form1.show();
+    // The main window appears before the hidden dialogs are built.
+    glintra::ProgramWindows windows({}, glintra::MainWindowShown::BeforeTheDialogs);
+    glintra::setProgramIcon();
     return application.exec();
 }

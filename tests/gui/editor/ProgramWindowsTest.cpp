@@ -1,5 +1,6 @@
 // The dialogs as the program creates them: with the main window, dressed by its first show,
 // working on the record selected in its device list.
+#include <QComboBox>
 #include <QLabel>
 #include <QTableView>
 
@@ -44,6 +45,35 @@ TEST(ProgramWindowsTest, FirstShowDressesTheDialogs) {
         EXPECT_TRUE(windows.GlintraAdv.radioTabVertical->isChecked());
         EXPECT_FALSE(windows.GlintraConfig.isVisible());
     }
+}
+
+// As the program starts: the main window paints before any dialog exists, and the dialogs
+// built after it still get what its first show gives them.
+TEST(ProgramWindowsTest, MainWindowShownBeforeTheDialogs) {
+    struct FirstPaint : QObject {
+        bool painted = false;
+        qsizetype dialogsThen = -1;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (!painted && event->type() == QEvent::Paint &&
+                watched->objectName() == QStringLiteral("Form1")) {
+                painted = true;
+                dialogsThen = watched->findChildren<QDialog*>().size();
+            }
+            return false;
+        }
+    } paint;
+    qApp->installEventFilter(&paint);
+    ProgramWindows windows(loopbackSettings(1), MainWindowShown::BeforeTheDialogs);
+    qApp->removeEventFilter(&paint);
+
+    EXPECT_TRUE(paint.painted);
+    EXPECT_EQ(paint.dialogsThen, 0);
+    EXPECT_TRUE(windows.Form1.isVisible());
+    EXPECT_EQ(control<QComboBox>(&windows.Form1, "comboNetAdapter")->count(), 1);
+    EXPECT_EQ(windows.GlintraConfig.windowTitle(), QStringLiteral("Tavrel Configuration"));
+    EXPECT_TRUE(windows.GlintraAdv.radioTabVertical->isChecked());
+    EXPECT_FALSE(windows.GlintraConfig.isVisible());
+    EXPECT_FALSE(windows.GlintraAdv.isVisible());
 }
 
 TEST(ProgramWindowsTest, DialogsWorkOnTheSelectedRecord) {
