@@ -7,7 +7,7 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <cstdio>
-#include <set>
+#include <unordered_set>
 
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
@@ -19,11 +19,15 @@
 namespace bench {
 
 struct Burst {
+    // From the first reply to the last one (or to the row that made the count).
     double firstToLastMs = 0;
+    // From the moment the poll left to the last reply (or row).
+    double pollToLastMs = 0;
     int received = 0;
 };
 
-inline Burst bareReceiver(const QHostAddress& address, int expected) {
+// Waits for `expected` senders; gives up once nothing new came for `quietMs`.
+inline Burst bareReceiver(const QHostAddress& address, int expected, int quietMs = 2000) {
     QUdpSocket socket;
     if (!socket.bind(address, glintra::kPort, QAbstractSocket::DontShareAddress)) {
         std::fprintf(stderr, "bare receiver: cannot bind\n");
@@ -35,27 +39,29 @@ inline Burst bareReceiver(const QHostAddress& address, int expected) {
                sizeof bytes);
 #endif
     const auto request = glintra::encodePollRequest();
+    std::unordered_set<quint32> senders;
+    senders.reserve(static_cast<std::size_t>(expected));
+    qint64 first = -1, last = -1;
+    QElapsedTimer clock;
+    clock.start();
     socket.writeDatagram(reinterpret_cast<const char*>(request.data()), request.size(),
                          QHostAddress::Broadcast, glintra::kPort);
-    std::set<quint32> senders;
-    QElapsedTimer clock;
-    qint64 first = -1, last = -1;
-    QElapsedTimer deadline;
-    deadline.start();
-    while (static_cast<int>(senders.size()) < expected && deadline.elapsed() < 5000) {
-        if (!socket.waitForReadyRead(200)) continue;
+    qint64 lastNews = clock.elapsed();
+    while (static_cast<int>(senders.size()) < expected && clock.elapsed() - lastNews < quietMs) {
+        if (!socket.waitForReadyRead(50)) continue;
         while (socket.hasPendingDatagrams()) {
             const QNetworkDatagram d = socket.receiveDatagram(glintra::kMaxDatagram);
             if (d.data().size() <= 12) continue;  // our own request echoed
-            if (first < 0) {
-                clock.start();
-                first = 0;
+            const qint64 now = clock.nsecsElapsed();
+            if (first < 0) first = now;
+            if (senders.insert(d.senderAddress().toIPv4Address()).second) {
+                last = now;
+                lastNews = clock.elapsed();
             }
-            senders.insert(d.senderAddress().toIPv4Address());
-            last = clock.nsecsElapsed();
         }
     }
-    return {last / 1e6, static_cast<int>(senders.size())};
+    if (last < 0) return {};
+    return {(last - first) / 1e6, last / 1e6, static_cast<int>(senders.size())};
 }
 
 }  // namespace bench

@@ -40,7 +40,7 @@ Burst collectorSearch(const QHostAddress& address, int expected, int limitMs) {
     collector.poll(limitMs, glintra::kBroadcastAddress, [&](const auto& replies) {
         return static_cast<int>(replies.size()) >= expected;
     });
-    return {last / 1e6, static_cast<int>(collector.replies().size())};
+    return {.firstToLastMs = last / 1e6, .received = static_cast<int>(collector.replies().size())};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/FreedMemory.h"
 #include "app/HealthLimitsFile.h"
 #include "link/ControllerLink.h"
 #include "link/ExtraPollAddresses.h"
@@ -37,7 +39,11 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(0);
-    connect(refreshTimer_, &QTimer::timeout, this, &FleetTab::refresh);
+    connect(refreshTimer_, &QTimer::timeout, this, &FleetTab::burstHandled);
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &FleetTab::saveRemembered);
 
     buildControls();
     model_->setPalette(palette());
@@ -63,7 +69,7 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
     editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
 
     connect(&link_, &ControllerLink::controllerListed, this, &FleetTab::scheduleRefresh);
-    connect(&link_, &ControllerLink::listCleared, this, &FleetTab::scheduleRefresh);
+    connect(&link_, &ControllerLink::listCleared, this, &FleetTab::listCleared);
     refresh();
 }
 
@@ -147,6 +153,10 @@ void FleetTab::buildControls() {
     connect(editPollAddresses, &QLineEdit::editingFinished, this, &FleetTab::pollAddressesEdited);
 }
 
+FleetTab::~FleetTab() {
+    if (saveTimer_->isActive()) store_.save();
+}
+
 QString FleetTab::networkKey() const {
     const auto adapter = adapter_ ? adapter_() : std::nullopt;
     if (!adapter) return {};
@@ -163,42 +173,94 @@ void FleetTab::scheduleRefresh() {
 }
 
 void FleetTab::refresh() {
-    rebuildRows(true);
+    rememberNewlyFound();
+    listRows();
+}
+
+void FleetTab::burstHandled() {
+    rememberNewlyFound();
+    // Hidden, the rows wait until the tab is shown: rebuilding them for every burst of a
+    // search of thousands of controllers would hold up the device list.
+    if (isVisible()) {
+        listRows();
+    } else {
+        rowsStale_ = true;
+    }
+}
+
+void FleetTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (rowsStale_) listRows();
+}
+
+void FleetTab::listCleared() {
+    rememberedCount_ = 0;
+    scheduleRefresh();
+}
+
+void FleetTab::rememberNewlyFound() {
+    const QString network = networkKey();
+    const std::vector<TGlintraCtrl>& found = link_.table().controllers();
+    if (network.isEmpty() || network != searchedNetwork_ || rememberedCount_ >= found.size()) {
+        return;
+    }
+    // Records are only ever appended until the list is cleared, so the ones past the count
+    // are those listed since the last time.
+    store_.recordSearch(network, std::span(found).subspan(rememberedCount_),
+                        QDateTime::currentDateTimeUtc());
+    rememberedCount_ = found.size();
+    // Written once the burst of replies is over rather than once per burst.
+    saveTimer_->start();
+}
+
+void FleetTab::saveRemembered() {
+    saveTimer_->stop();
+    store_.save();
+    // The search is over and its replies handled: what they and the file's text took for a
+    // while goes back to the system.
+    releaseFreedMemory();
 }
 
 void FleetTab::configured(const TGlintraCtrl& record) {
     const QString network = networkKey();
     if (network.isEmpty()) return;
+    rememberNewlyFound();
     // Only a controller a search on this network remembered has a row to show the time in.
     if (!store_.markConfigured(network, QString::fromStdString(macText(record.MAC)),
                                QDateTime::currentDateTimeUtc())) {
         return;
     }
+    saveTimer_->stop();
     if (!store_.save()) {
         lblFleetStore->setText(store_.lastError());
         lblFleetStore->show();
     }
-    rebuildRows(false);
+    listRows();
 }
 
-void FleetTab::rebuildRows(bool rememberFound) {
+void FleetTab::listRows() {
     refreshTimer_->stop();
+    rowsStale_ = false;
     const QString network = networkKey();
     const std::vector<TGlintraCtrl>& found = link_.table().controllers();
     const bool searched = !network.isEmpty() && network == searchedNetwork_;
-    if (rememberFound && searched && !found.empty()) {
-        store_.recordSearch(network, found, QDateTime::currentDateTimeUtc());
-        store_.save();
-    }
     const auto health = fleet::fleetHealth(found, health_);
+    const QList<link::RememberedController> remembered =
+        network.isEmpty() ? QList<link::RememberedController>{} : store_.controllers(network);
+    QHash<QString, qsizetype> rememberedAt;
+    rememberedAt.reserve(remembered.size());
+    for (qsizetype i = 0; i < remembered.size(); ++i) rememberedAt.insert(remembered[i].mac, i);
 
     std::vector<FleetRow> rows;
+    rows.reserve(found.size() + static_cast<std::size_t>(remembered.size()));
     QSet<QString> listed;
     for (std::size_t i = 0; i < found.size(); ++i) {
         FleetRow row;
-        row.remembered =
-            store_.find(network, QString::fromStdString(macText(found[i].MAC)))
-                .value_or(link::rememberedFrom(found[i], QDateTime::currentDateTimeUtc()));
+        const QString mac = QString::fromStdString(macText(found[i].MAC));
+        const auto at = rememberedAt.constFind(mac);
+        row.remembered = at != rememberedAt.constEnd()
+                             ? remembered[*at]
+                             : link::rememberedFrom(found[i], QDateTime::currentDateTimeUtc());
         row.record = static_cast<int32_t>(i);
         row.health = health[i];
         if (listed.contains(row.remembered.mac)) continue;
@@ -206,15 +268,13 @@ void FleetTab::rebuildRows(bool rememberFound) {
         rows.push_back(std::move(row));
     }
     int missing = 0;
-    if (!network.isEmpty()) {
-        for (const link::RememberedController& c : store_.controllers(network)) {
-            if (listed.contains(c.mac)) continue;
-            FleetRow row;
-            row.remembered = c;
-            row.missing = searched;
-            missing += searched ? 1 : 0;
-            rows.push_back(std::move(row));
-        }
+    for (const link::RememberedController& c : remembered) {
+        if (listed.contains(c.mac)) continue;
+        FleetRow row;
+        row.remembered = c;
+        row.missing = searched;
+        missing += searched ? 1 : 0;
+        rows.push_back(std::move(row));
     }
     int warnings = 0;
     int errors = 0;
@@ -256,7 +316,7 @@ void FleetTab::forgetSelected() {
     for (const QString& mac : macs) store_.forget(network, mac);
     if (!store_.save()) MessageBoxes::show(this, MessageKind::Error, store_.lastError());
     // A found controller that was forgotten is remembered again by the next search only.
-    rebuildRows(false);
+    listRows();
 }
 
 void FleetTab::pollAddressesEdited() {

@@ -31,10 +31,13 @@ class FleetTab : public QWidget {
   public:
     FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePath,
              QWidget* parent = nullptr);
+    // Writes what is remembered but not written yet.
+    ~FleetTab() override;
 
     // A search has begun: from now on remembered controllers that do not answer are missing.
     void searchStarted();
-    // Rebuilds the rows now rather than once the current burst of replies is handled.
+    // Remembers what the search found so far and rebuilds the rows now, rather than once the
+    // current burst of replies is handled (or, while the tab is hidden, once it is shown).
     void refresh();
     // The controller took a configuration or network message this program sent: its
     // "Last Configured" time is now.
@@ -51,12 +54,22 @@ class FleetTab : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    // How long the remembered controllers wait to be written after the last change a search
+    // made, so that a search of thousands of controllers writes the file once.
+    static constexpr int kSaveDelayMs = 500;
+
     void buildControls();
     void scheduleRefresh();
-    // Remembers what the latest search found (unless told not to) and lists the rows again.
-    void rebuildRows(bool rememberFound);
+    // A burst of replies was listed, or the list was emptied.
+    void burstHandled();
+    void listCleared();
+    // Remembers the controllers the search listed since the last time.
+    void rememberNewlyFound();
+    void saveRemembered();
+    void listRows();
     void forgetSelected();
     void pollAddressesEdited();
     QString networkKey() const;
@@ -69,6 +82,11 @@ class FleetTab : public QWidget {
     FleetModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    QTimer* saveTimer_ = nullptr;
+    // How many of the device list's records are remembered; they are appended in order.
+    std::size_t rememberedCount_ = 0;
+    // The rows wait for the tab to be shown.
+    bool rowsStale_ = false;
 
     QLineEdit* editFleetFilter = nullptr;
     QTableView* gridFleet = nullptr;

@@ -67,7 +67,7 @@ PatchView::PatchView(ControllerLink& link, CurrentAdapter adapter, QWidget* pare
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(0);
-    connect(refreshTimer_, &QTimer::timeout, this, &PatchView::refresh);
+    connect(refreshTimer_, &QTimer::timeout, this, &PatchView::listChanged);
     buildControls();
     connect(&link_, &ControllerLink::controllerListed, refreshTimer_, qOverload<>(&QTimer::start));
     connect(&link_, &ControllerLink::listCleared, refreshTimer_, qOverload<>(&QTimer::start));
@@ -120,8 +120,24 @@ void PatchView::buildControls() {
     connect(btnExportPatch, &QPushButton::clicked, this, &PatchView::exportClicked);
 }
 
+void PatchView::listChanged() {
+    // Every output of every controller is a row: rebuilding them for each burst of a search
+    // of thousands of controllers, while nobody looks, would hold up the device list.
+    if (isVisible()) {
+        refresh();
+    } else {
+        stale_ = true;
+    }
+}
+
+void PatchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) refresh();
+}
+
 void PatchView::refresh() {
     refreshTimer_->stop();
+    stale_ = false;
     const std::vector<TGlintraCtrl>& controllers = link_.table().controllers();
     rows_ = fleet::patchRows(controllers);
     std::optional<fleet::AdapterNetwork> network;
@@ -192,7 +208,7 @@ void PatchView::exportClicked() {
 
 void PatchView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refresh();
+    if (event->type() == QEvent::PaletteChange) listChanged();
 }
 
 }  // namespace glintra

@@ -36,9 +36,12 @@ class PatchView : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildControls();
+    // The list changed: the rows follow now when on screen, else once shown.
+    void listChanged();
     void exportClicked();
 
     ControllerLink& link_;
@@ -47,6 +50,7 @@ class PatchView : public QWidget {
     std::vector<fleet::PatchRow> rows_;
     std::vector<fleet::Conflict> conflicts_;
     QTimer* refreshTimer_ = nullptr;
+    bool stale_ = false;
     QStandardItemModel* patchModel_ = nullptr;
     QStandardItemModel* conflictModel_ = nullptr;
 

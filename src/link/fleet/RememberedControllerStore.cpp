@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -147,19 +148,25 @@ QList<RememberedController> RememberedControllerStore::recordSearch(
 QList<RememberedController> RememberedControllerStore::recordSearch(
     const QString& network, const QList<RememberedController>& found) {
     QList<RememberedController>& list = networks_[network];
+    // Positions by MAC address, so a search of thousands of controllers is not a search of
+    // the list for each of them.
+    QHash<QString, qsizetype> position;
+    position.reserve(list.size() + found.size());
+    for (qsizetype i = 0; i < list.size(); ++i) position.insert(list[i].mac, i);
     QSet<QString> answered;
     for (const auto& fresh : found) {
         answered.insert(fresh.mac);
-        auto it = std::find_if(list.begin(), list.end(),
-                               [&](const RememberedController& c) { return c.mac == fresh.mac; });
-        if (it == list.end()) {
+        const auto at = position.constFind(fresh.mac);
+        if (at == position.constEnd()) {
+            position.insert(fresh.mac, list.size());
             list.append(fresh);
             continue;
         }
-        const RememberedController before = *it;
-        *it = fresh;
-        it->lastConfigured = before.lastConfigured;
-        if (it->model.isEmpty()) it->model = before.model;
+        RememberedController& kept = list[*at];
+        const RememberedController before = kept;
+        kept = fresh;
+        kept.lastConfigured = before.lastConfigured;
+        if (kept.model.isEmpty()) kept.model = before.model;
     }
     QList<RememberedController> missing;
     for (const auto& c : list) {

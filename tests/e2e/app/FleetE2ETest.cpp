@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <memory>
@@ -117,6 +118,48 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     searchFor(5);
     expected.removeAll(forgotten + " Missing");
     EXPECT_EQ(fleetRows(), expected);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A search made while the Fleet and Patch tabs are hidden shows on them once they are shown;
+// one made while the Fleet tab is shown updates it as the replies come; the file remembers
+// the search without the window being closed.
+TEST_F(FleetOnSim, TabsShowTheSearchWhenShownAndWhileShown) {
+    auto* tabs = control<QTabWidget>(&window(), "tabControl1");
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    control<QPushButton>(&window(), "Net_Search")->click();
+    ASSERT_TRUE(waitFor([&] { return listed() == 7; })) << listed();
+    QTest::qWait(300);
+
+    QFile saved(window().fleetTab().store().filePath());
+    ASSERT_TRUE(waitFor(
+        [&] { return saved.open(QIODevice::ReadOnly) && saved.readAll().count("\"mac\"") == 7; }));
+    saved.close();
+
+    const QStringList addresses = qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ');
+    QStringList found;
+    for (const QString& a : addresses) found << a + " Found";
+    found.sort();
+    tabs->setCurrentWidget(&window().fleetTab());
+    EXPECT_EQ(fleetRows(), found);
+
+    tabs->setCurrentWidget(&window().patchView());
+    const int patchRows = grid("gridPatch")->rowCount();
+    EXPECT_GT(patchRows, 0);
+    window().patchView().refresh();
+    EXPECT_EQ(grid("gridPatch")->rowCount(), patchRows);
+
+    {
+        QFile off(qEnvironmentVariable("GLINTRA_SIM_OFF"));
+        ASSERT_TRUE(off.open(QIODevice::WriteOnly));
+        off.write("10.77.0.12\n");
+    }
+    tabs->setCurrentWidget(&window().fleetTab());
+    control<QPushButton>(&window(), "Net_Search")->click();
+    QStringList expected = found;
+    expected.replaceInStrings("10.77.0.12 Found", "10.77.0.12 Missing");
+    EXPECT_TRUE(waitFor([&] { return fleetRows() == expected; }))
+        << fleetRows().join(", ").toStdString();
     EXPECT_TRUE(messages.shown.empty());
 }
 
