@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 #include "app/FleetTab.h"
+#include "app/LazyRowHeights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,9 +272,10 @@ void TForm1::reportSendFailure() {
                                       "connection or try clicking \"Refresh Adapters\"."));
 }
 
-void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram) {
+void TForm1::IdUDPServer1UDPRead(const QByteArray& datagram, const Ipv4& sender) {
     link_->handleDatagram({reinterpret_cast<const uint8_t*>(datagram.constData()),
-                           static_cast<std::size_t>(datagram.size())});
+                           static_cast<std::size_t>(datagram.size())},
+                          sender);
 }
 
 void TForm1::QuorReadPollReply(std::span<const uint8_t> arr) {
@@ -324,7 +326,6 @@ void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device
     gridDiagnostic->setItem(0, 1, new QTableWidgetItem(time));
     gridDiagnostic->setItem(0, 2, new QTableWidgetItem(device.join(QLatin1Char('\n'))));
     gridDiagnostic->setItem(0, 3, new QTableWidgetItem(message));
-    gridDiagnostic->resizeRowToContents(0);
 
     if (gridDiagnostic->rowCount() <= kDiagnosticRowsKept) return;
     gridDiagnostic->removeRow(gridDiagnostic->rowCount() - 1);
@@ -355,6 +356,8 @@ void TForm1::diagnosticTabInit() {
     gridDiagnostic->horizontalHeader()->setSectionsMovable(true);
     gridDiagnostic->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     gridDiagnostic->setItemDelegateForColumn(0, new CentredPictureDelegate(gridDiagnostic));
+    // Row heights fit their contents once the rows are on screen.
+    new LazyRowHeights(gridDiagnostic);
 }
 
 // ---- Adapters and binding

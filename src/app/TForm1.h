@@ -72,7 +72,7 @@ class TForm1 : public QWidget {
     // Talking to controllers.
     ControllerLink& link() { return *link_; }
     bool SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf, bool SupressError);
-    void IdUDPServer1UDPRead(const QByteArray& datagram);
+    void IdUDPServer1UDPRead(const QByteArray& datagram, const Ipv4& sender);
     void QuorReadPollReply(std::span<const uint8_t> arr);
     void QuorReadPollReplyV4Below(std::span<const uint8_t> arr);
     void QuorReadTestAnnounce(std::span<const uint8_t> arr);
@@ -150,7 +150,8 @@ class TForm1 : public QWidget {
     void showDiagnostic(const DiagnosticMessage& message);
     // Every row of the diagnostics grid goes in through here, at the top: the severity's
     // picture, the time, the device's lines and the message. Once the grid holds its cap the
-    // oldest row goes for each new one, so a flood cannot exhaust memory.
+    // oldest row goes for each new one, so a flood cannot exhaust memory. Heights are fitted
+    // to the contents when the rows come into view (LazyRowHeights).
     void addDiagnosticRow(const QString& severity, const QStringList& device,
                           const QString& message);
 

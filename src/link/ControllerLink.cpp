@@ -4,17 +4,15 @@
 #include "link/WriteVerifier.h"
 #include "protocol/Header.h"
 #include "protocol/PollReply.h"
+#include "protocol/SenderCheck.h"
 
 namespace glintra {
 
 ControllerLink::ControllerLink(QObject* parent)
     : QObject(parent),
-      endpoint_(new UdpEndpoint(
-          [this](const QByteArray& d) {
-              handleDatagram({reinterpret_cast<const uint8_t*>(d.constData()),
-                              static_cast<std::size_t>(d.size())});
-          },
-          this)),
+      endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
+                                       const Ipv4& sender) { handleDatagram(datagram, sender); },
+                                this)),
       devices_(new DeviceListModel(this)),
       verifier_(new WriteVerifier(this)) {}
 
@@ -45,7 +43,8 @@ SendOutcome ControllerLink::search() {
     return outcome;
 }
 
-void ControllerLink::handleDatagram(std::span<const uint8_t> bytes) {
+void ControllerLink::handleDatagram(std::span<const uint8_t> bytes, const Ipv4& sender) {
+    if (!namesItsOwnSender(bytes, sender)) return;
     switch (routeDatagram(bytes)) {
         case Route::PollReplyLegacy:
             takePollReplyLegacy(bytes);

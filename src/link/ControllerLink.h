@@ -47,9 +47,10 @@ class ControllerLink : public QObject {
     const DeviceTable& table() const { return devices_->table(); }
     TGlintraCtrl* controller(int32_t index) { return devices_->table().controller(index); }
 
-    // Received datagrams, one at a time: poll replies fill the list, test announces update
-    // their sender's record, diagnostic messages are passed on.
-    void handleDatagram(std::span<const uint8_t> datagram);
+    // Received datagrams, one at a time, with the address each came from: poll replies fill
+    // the list, test announces update their sender's record, diagnostic messages are passed
+    // on. A reply or announce that names another address than its sender's is dropped.
+    void handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender);
     void takePollReply(std::span<const uint8_t> datagram);
     void takePollReplyLegacy(std::span<const uint8_t> datagram);
     void takeTestAnnounce(std::span<const uint8_t> datagram);

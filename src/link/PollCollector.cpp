@@ -6,17 +6,15 @@
 #include "link/UdpEndpoint.h"
 #include "protocol/Header.h"
 #include "protocol/PollReply.h"
+#include "protocol/SenderCheck.h"
 
 namespace glintra {
 
 PollCollector::PollCollector(QObject* parent)
     : QObject(parent),
-      endpoint_(new UdpEndpoint(
-          [this](const QByteArray& d) {
-              handleDatagram({reinterpret_cast<const uint8_t*>(d.constData()),
-                              static_cast<std::size_t>(d.size())});
-          },
-          this)) {}
+      endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
+                                       const Ipv4& sender) { handleDatagram(datagram, sender); },
+                                this)) {}
 
 PollCollector::~PollCollector() = default;
 
@@ -47,7 +45,8 @@ SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& en
     return SendOutcome::Sent;
 }
 
-void PollCollector::handleDatagram(std::span<const uint8_t> datagram) {
+void PollCollector::handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender) {
+    if (!namesItsOwnSender(datagram, sender)) return;
     std::optional<TGlintraCtrl> record;
     switch (routeDatagram(datagram)) {
         case Route::PollReplyCurrent:

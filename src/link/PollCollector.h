@@ -46,7 +46,8 @@ class PollCollector : public QObject {
     // it carries.
     const std::vector<std::size_t>& replyLengths() const { return lengths_; }
 
-    void handleDatagram(std::span<const uint8_t> datagram);
+    // A reply that names another address than the one it came from is not collected.
+    void handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender);
 
   signals:
     // A reply from a controller not heard from before in this poll.

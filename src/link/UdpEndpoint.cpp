@@ -1,5 +1,6 @@
 #include "link/UdpEndpoint.h"
 
+#include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QVariant>
 
@@ -16,6 +17,17 @@ namespace {
 // Room for a burst of a few thousand poll replies: the kernel charges well over a kilobyte
 // per queued datagram, and replies to a broadcast arrive together.
 constexpr int kReceiveBufferBytes = 16 * 1024 * 1024;
+
+// Datagrams handled in one turn of the event loop. While they keep coming (a burst of replies,
+// or a host flooding the port) timers, painting and the user get their turn between batches;
+// the rest are read on the next turn, in arrival order all the same.
+constexpr int kDatagramsPerTurn = 64;
+
+Ipv4 ipv4Of(const QHostAddress& address) {
+    const quint32 v = address.toIPv4Address();
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
 
 }  // namespace
 
@@ -55,10 +67,25 @@ bool UdpEndpoint::send(const QString& ip, const std::vector<uint8_t>& datagram) 
 }
 
 void UdpEndpoint::readPending() {
-    while (socket_.hasPendingDatagrams()) {
+    for (int handled = 0; handled < kDatagramsPerTurn; ++handled) {
+        // Read even when nothing seems to wait: a socket whose readyRead went unanswered by a
+        // read stops announcing datagrams, and a continuation below may have taken them first.
         const QNetworkDatagram datagram = socket_.receiveDatagram(kMaxDatagram);
-        if (!datagram.isValid()) break;
-        receiver_(datagram.data());
+        if (!datagram.isValid()) return;
+        const QByteArray bytes = datagram.data();
+        receiver_({reinterpret_cast<const uint8_t*>(bytes.constData()),
+                   static_cast<std::size_t>(bytes.size())},
+                  ipv4Of(datagram.senderAddress()));
+    }
+    if (!readScheduled_ && socket_.hasPendingDatagrams()) {
+        readScheduled_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readScheduled_ = false;
+                readPending();
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -6,7 +6,10 @@
 #include <QUdpSocket>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
+
+#include "model/GlintraCtrl.h"
 
 namespace glintra {
 
@@ -16,7 +19,8 @@ namespace glintra {
 class UdpEndpoint : public QObject {
     Q_OBJECT
   public:
-    using Receiver = std::function<void(const QByteArray& datagram)>;
+    // Each datagram with the IPv4 address it came from.
+    using Receiver = std::function<void(std::span<const uint8_t> datagram, const Ipv4& sender)>;
 
     explicit UdpEndpoint(Receiver receiver, QObject* parent = nullptr);
 
@@ -37,6 +41,7 @@ class UdpEndpoint : public QObject {
 
     QUdpSocket socket_;
     Receiver receiver_;
+    bool readScheduled_ = false;
 };
 
 }  // namespace glintra

@@ -8,10 +8,16 @@
 #include <QUdpSocket>
 #include <QWidget>
 #include <deque>
+#include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
+#include "model/ControllerRules.h"
+#include "protocol/Announcements.h"
 #include "protocol/Header.h"
+#include "protocol/PollReply.h"
 #include "ui/MessageBoxes.h"
 
 // Lets failing expectations print Qt texts.
@@ -69,20 +75,39 @@ class ScriptedMessageBoxes {
     std::deque<MessageAnswer> answers;
 };
 
-// A controller's side of the wire on the loopback interface of the test's private network.
+// Controllers' side of the wire on the loopback interface of the test's private network. As a
+// controller does, a poll reply or test announce goes out from the address it names (which
+// must be one of the loopback network's, 127.0.0.0/8); anything else from `address`.
 class PeerSocket {
   public:
-    explicit PeerSocket(const char* address = "127.0.0.2") {
-        EXPECT_TRUE(socket_.bind(QHostAddress(QString::fromLatin1(address)), 0));
+    explicit PeerSocket(const char* address = "127.0.0.2") : own_(QString::fromLatin1(address)) {
+        socketFor(own_);
     }
     void sendTo(const char* address, const std::vector<uint8_t>& datagram) {
-        socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
-                              static_cast<qint64>(datagram.size()),
-                              QHostAddress(QString::fromLatin1(address)), kPort);
+        const auto named = namedSender(datagram);
+        const QHostAddress from =
+            named ? QHostAddress(QString::fromStdString(addressText(*named))) : own_;
+        socketFor(from).writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                                      static_cast<qint64>(datagram.size()),
+                                      QHostAddress(QString::fromLatin1(address)), kPort);
     }
 
   private:
-    QUdpSocket socket_;
+    static std::optional<Ipv4> namedSender(const std::vector<uint8_t>& datagram) {
+        if (const auto announce = decodeTestAnnounce(datagram)) return announce->sender;
+        return pollReplyAddress(datagram);
+    }
+    QUdpSocket& socketFor(const QHostAddress& from) {
+        auto& socket = sockets_[from.toString()];
+        if (!socket) {
+            socket = std::make_unique<QUdpSocket>();
+            EXPECT_TRUE(socket->bind(from, 0)) << "cannot send from " << from.toString();
+        }
+        return *socket;
+    }
+
+    QHostAddress own_;
+    std::map<QString, std::unique_ptr<QUdpSocket>> sockets_;
 };
 
 // Lets the event loop run until `done` holds (or five seconds pass).

@@ -195,9 +195,9 @@ TEST_F(MainWindowTest, RepliesAreListedSortedAndRowsKeepTheirRecords) {
 
     test::PeerSocket peer;
     const sim::SimController fleet[] = {
-        controllerAt({192, 168, 0, 10}, u"truss", u"Glintra 16 MkII", 1000),
-        controllerAt({192, 168, 0, 9}, u"Stage", u"Glintra 4", 235),
-        controllerAt({10, 0, 0, 200}, u"Arch", u"Glintra 16 MkII", 0xFFFF),
+        controllerAt({127, 168, 0, 10}, u"truss", u"Glintra 16 MkII", 1000),
+        controllerAt({127, 168, 0, 9}, u"Stage", u"Glintra 4", 235),
+        controllerAt({127, 0, 0, 200}, u"Arch", u"Glintra 16 MkII", 0xFFFF),
     };
     for (const auto& c : fleet) peer.sendTo("127.0.0.1", sim::pollReply(c));
     peer.sendTo("127.0.0.1", sim::pollReply(fleet[0]));  // a repeated address is dropped
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, RepliesAreListedSortedAndRowsKeepTheirRecords) {
 
     clickHeader(*window, 2);
     EXPECT_EQ(window->SortColumn(), 2);
-    EXPECT_EQ(columnTexts(*window, 2), (QStringList{"10.0.0.200", "192.168.0.9", "192.168.0.10"}));
+    EXPECT_EQ(columnTexts(*window, 2), (QStringList{"127.0.0.200", "127.168.0.9", "127.168.0.10"}));
     clickHeader(*window, 4);  // by text: "100.0..." before "23.5...", then "N/A"
     EXPECT_EQ(columnTexts(*window, 1), (QStringList{"truss", "Stage", "Arch"}));
 
@@ -228,17 +228,48 @@ TEST_F(MainWindowTest, RepliesAreListedSortedAndRowsKeepTheirRecords) {
     }
 }
 
+// A poll reply or test announce sent from another address than the one it names is not that
+// controller's: it lists nothing, takes no listed controller's place and changes no record.
+TEST_F(MainWindowTest, RepliesAndAnnouncesNamingAnotherAddressThanTheirSenderAreDropped) {
+    auto window = open(settingsWith({kLoopback}));
+    auto genuine = controllerAt({127, 0, 0, 9}, u"Genuine", u"Glintra 4");
+    auto forged = genuine;
+    forged.rec.Nickname = {u'F', u'o', u'r', u'g', u'e', u'd'};
+    auto nobody = controllerAt({127, 0, 0, 10}, u"Nobody", u"Glintra 4");
+    QUdpSocket elsewhere;
+    ASSERT_TRUE(elsewhere.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    auto sendElsewhere = [&](const std::vector<uint8_t>& d) {
+        elsewhere.writeDatagram(reinterpret_cast<const char*>(d.data()),
+                                static_cast<qint64>(d.size()), QHostAddress::LocalHost, kPort);
+    };
+    sendElsewhere(sim::pollReply(forged));
+    sendElsewhere(sim::pollReply(nobody));
+    test::PeerSocket peer;
+    peer.sendTo("127.0.0.1", sim::pollReply(genuine));
+    // Loopback delivers in order: once the genuine reply is listed, the others were handled.
+    ASSERT_TRUE(waitFor([&] { return window->PControllers().size() >= 1; }));
+    EXPECT_EQ(columnTexts(*window, 1), QStringList{"Genuine"});
+
+    forged.rec.TestMode = 6;
+    sendElsewhere(sim::testAnnounce(forged));
+    genuine.rec.TestOutputNum = 3;
+    peer.sendTo("127.0.0.1", sim::testAnnounce(genuine));
+    ASSERT_TRUE(waitFor([&] { return window->PControllers()[0].TestOutputNum == 3; }));
+    EXPECT_EQ(window->PControllers()[0].TestMode, 0);
+    EXPECT_EQ(window->PControllers().size(), 1u);
+}
+
 TEST_F(MainWindowTest, ChangingAdapterClearsTheList) {
     auto window = open(settingsWith({kLoopback, {"127.0.0.3", "255.0.0.0"}}));
     test::PeerSocket peer;
-    peer.sendTo("127.0.0.1", sim::pollReply(controllerAt({10, 0, 0, 1}, u"one", u"Glintra 4")));
+    peer.sendTo("127.0.0.1", sim::pollReply(controllerAt({127, 10, 0, 1}, u"one", u"Glintra 4")));
     ASSERT_TRUE(waitFor([&] { return window->PControllers().size() == 1; }));
 
     control<QComboBox>(window.get(), "comboNetAdapter")->setCurrentIndex(1);
     EXPECT_TRUE(window->PControllers().empty());
     EXPECT_EQ(control<QLabel>(window.get(), "DevicesLabel")->text(), "Found 0 Device(s)");
     // Now bound to the second address: replies sent there are listed.
-    peer.sendTo("127.0.0.3", sim::pollReply(controllerAt({10, 0, 0, 2}, u"two", u"Glintra 4")));
+    peer.sendTo("127.0.0.3", sim::pollReply(controllerAt({127, 10, 0, 2}, u"two", u"Glintra 4")));
     ASSERT_TRUE(waitFor([&] { return window->PControllers().size() == 1; }));
     EXPECT_EQ(cell(*window, 0, 1), "two");
 }
@@ -308,9 +339,33 @@ TEST_F(MainWindowTest, DiagnosticFloodKeepsTheNewestRowsAndSaysOlderWereRemoved)
               QStringLiteral("Newest %1 messages shown; %2 older removed").arg(kCap).arg(kExtra));
 }
 
+// Rows are fitted to their contents once they come into view: when the tab is shown, and
+// when the user scrolls to them.
+TEST_F(MainWindowTest, DiagnosticRowsFitTheirContentsOnceInView) {
+    auto window = open(settingsWith({kLoopback}, 1, true));
+    auto source = controllerAt({10, 0, 0, 5}, u"Rig", u"Glintra 16 MkII");
+    auto* grid = control<QTableWidget>(window.get(), "gridDiagnostic");
+    test::PeerSocket peer;
+    constexpr int kRows = 60;
+    for (int i = 0; i < kRows; ++i) {
+        peer.sendTo("127.0.0.1", sim::diagnosticMessage(source, 2, "message " + std::to_string(i)));
+    }
+    ASSERT_TRUE(waitFor([&] { return grid->rowCount() == kRows; }));
+    // The device cell holds five lines.
+    const int fiveLines = 5 * grid->fontMetrics().lineSpacing();
+    auto fitted = [&](int row) { return grid->rowHeight(row) >= fiveLines; };
+    EXPECT_FALSE(fitted(0));
+
+    control<QTabWidget>(window.get(), "tabControl1")->setCurrentIndex(1);
+    ASSERT_TRUE(waitFor([&] { return fitted(0); }));
+    EXPECT_FALSE(fitted(kRows - 1));
+    grid->scrollToBottom();
+    ASSERT_TRUE(waitFor([&] { return fitted(kRows - 1); }));
+}
+
 TEST_F(MainWindowTest, TestAnnounceUpdatesTheListedRecord) {
     auto window = open(settingsWith({kLoopback}));
-    auto c = controllerAt({10, 0, 0, 8}, u"Lamp", u"Glintra 4");
+    auto c = controllerAt({127, 10, 0, 8}, u"Lamp", u"Glintra 4");
     test::PeerSocket peer;
     peer.sendTo("127.0.0.1", sim::pollReply(c));
     ASSERT_TRUE(waitFor([&] { return window->PControllers().size() == 1; }));

@@ -83,7 +83,7 @@ TEST(ProgramWindowsTest, DialogsWorkOnTheSelectedRecord) {
     for (const auto& [last, outputs] : {std::pair{1, 16}, std::pair{2, 5}}) {
         sim::SimController c;
         c.rec = currentController(outputs, {kWs2811});
-        c.rec.CurrentIP = {10, 0, 0, static_cast<uint8_t>(last)};
+        c.rec.CurrentIP = {127, 10, 0, static_cast<uint8_t>(last)};
         c.rec.ModelName = u"Glintra 16";
         peer.sendTo("127.0.0.1", sim::pollReply(c));
     }

@@ -21,6 +21,9 @@ Bytes currentBytes() {
     return golden::currentReply(golden::sampleCurrentReply(), 8);
 }
 
+// The address the sample replies name, and so the address they come from.
+const Ipv4 kSender{192, 168, 0, 50};
+
 TGlintraCtrl decoded(const Bytes& bytes) {
     return decodePollReply(bytes.data()).value();
 }
@@ -113,17 +116,42 @@ TEST(WriteVerifier, SilenceIsReportedOnceTheLimitPasses) {
 TEST(WriteVerifier, TheLinkChecksAReplyFromAControllerItListsAlready) {
     ControllerLink link;
     const Bytes bytes = currentBytes();
-    link.handleDatagram(bytes.data());
+    link.handleDatagram(bytes.data(), kSender);
     ASSERT_EQ(link.table().rowCount(), 1u);
 
     QSignalSpy disagreed(&link.verifier(), &WriteVerifier::disagreed);
     TGlintraCtrl sent = decoded(bytes);
     sent.Gamma[1] = 31;
     link.verifier().expect(sent);
-    link.handleDatagram(bytes.data());
+    link.handleDatagram(bytes.data(), kSender);
     EXPECT_EQ(disagreed.size(), 1);
     // The list is not doubled by it.
     EXPECT_EQ(link.table().rowCount(), 1u);
+}
+
+// A reply or test announce naming the address of a listed controller, sent from elsewhere, is
+// not that controller's: it lists nothing, checks no write and changes no record.
+TEST(WriteVerifier, TheLinkTakesNothingNamingAnotherAddressThanItsSender) {
+    ControllerLink link;
+    const Bytes reply = currentBytes();
+    const Ipv4 elsewhere{192, 168, 0, 99};
+    link.handleDatagram(reply.data(), elsewhere);
+    EXPECT_EQ(link.table().rowCount(), 0u);
+    link.handleDatagram(reply.data(), kSender);
+    ASSERT_EQ(link.table().rowCount(), 1u);
+
+    QSignalSpy disagreed(&link.verifier(), &WriteVerifier::disagreed);
+    QSignalSpy verified(&link.verifier(), &WriteVerifier::verified);
+    link.verifier().expect(decoded(reply));
+    link.handleDatagram(reply.data(), elsewhere);
+    EXPECT_EQ(verified.size() + disagreed.size(), 0);
+    EXPECT_TRUE(link.verifier().waiting());
+
+    const Bytes announce = golden::testAnnounce({}, 8);
+    link.handleDatagram(announce.data(), elsewhere);
+    EXPECT_EQ(link.controller(0)->TestMode, decoded(reply).TestMode);
+    link.handleDatagram(announce.data(), kSender);
+    EXPECT_EQ(link.controller(0)->TestMode, golden::TestAnnounceFields{}.mode);
 }
 
 }  // namespace
