@@ -8,6 +8,7 @@
 
 #include "model/Versions.h"
 #include "sim/FleetJson.h"
+#include "sim/QuitOnSignals.h"
 #include "sim/SimServer.h"
 
 using namespace glintra;
@@ -147,6 +148,7 @@ int main(int argc, char* argv[]) {
     Fleet fleet(std::move(controllers), [verbose](const std::string& line) {
         if (verbose) std::cerr << "glintra-sim: " << line << std::endl;
     });
+    const QuitOnSignals quitOnSignals;
     SimServer server(fleet, options);
     QString error;
     if (!server.start(error)) {

@@ -21,8 +21,10 @@ LazyRowHeights::LazyRowHeights(QTableView* grid) : QObject(grid), grid_(grid) {
             [this](const QModelIndex&, int first, int last) {
                 fitted_.erase(fitted_.begin() + first, fitted_.begin() + last + 1);
             });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        fitted_.assign(static_cast<std::size_t>(grid_->model()->rowCount()), false);
+    // The model itself, not the grid's: a grid's own model resets as the grid is destroyed,
+    // when the grid is no longer an item view to ask.
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+        fitted_.assign(static_cast<std::size_t>(model->rowCount()), false);
         scheduleFit();
     });
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
