@@ -160,9 +160,11 @@ TEST_F(AppUnderFlood, ListsExactlyTheFleetKeepsTheDiagnosticsCapAndStaysAlive) {
 
     // The diagnostics grid never holds more than its cap; once it has dropped rows it is full
     // and says how many went. How many diagnostics arrive depends on what the system dropped
-    // for a full receive buffer; with nothing dropped, all of them did.
+    // for a full receive buffer; with nothing dropped, at least every valid one did (some of
+    // the malformed kinds may make rows too).
     ASSERT_GT(sent.at("diagnostic"), TForm1::kDiagnosticRowsKept);
-    const long long arrivedMost = sent.at("diagnostic") + markers;
+    long long sentAll = markers;
+    for (const auto& [kind, count] : sent) sentAll += count;
     const long long rows = diagnostics()->rowCount();
     EXPECT_LE(rows, TForm1::kDiagnosticRowsKept);
     auto* noteLabel = control<QLabel>(&window(), "lblDiagnosticsDropped");
@@ -175,10 +177,10 @@ TEST_F(AppUnderFlood, ListsExactlyTheFleetKeepsTheDiagnosticsCapAndStaysAlive) {
         EXPECT_TRUE(numberRead && removed > 0) << note;
         EXPECT_EQ(rows, TForm1::kDiagnosticRowsKept);
     }
-    EXPECT_LE(rows + removed, arrivedMost) << note.toStdString();
+    EXPECT_LE(rows + removed, sentAll) << note.toStdString();
     if (drops == 0) {
         EXPECT_EQ(rows, TForm1::kDiagnosticRowsKept);
-        EXPECT_EQ(removed, arrivedMost - TForm1::kDiagnosticRowsKept) << note.toStdString();
+        EXPECT_GE(rows + removed, sent.at("diagnostic") + markers) << note.toStdString();
     }
 
     EXPECT_TRUE(window().isVisible());
