@@ -5,7 +5,6 @@
 // not answer. Run by bench/hostile-flood on a private virtual network.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -18,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "UdpStatistics.h"
 #include "app/ProgramWindows.h"
 #include "protocol/Header.h"
 #include "sim/ReplyWriters.h"
@@ -31,24 +31,6 @@ constexpr int kTickMs = 10;
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// A counter of this namespace's UDP statistics (InDatagrams, RcvbufErrors).
-long long udpCounter(const char* name) {
-    QFile snmp(QStringLiteral("/proc/net/snmp"));
-    if (!snmp.open(QIODevice::ReadOnly)) return -1;
-    QList<QByteArray> names;
-    for (const QByteArray& line : snmp.readAll().split('\n')) {
-        if (!line.startsWith("Udp:")) continue;
-        const auto fields = line.simplified().split(' ');
-        if (names.isEmpty()) {
-            names = fields;
-            continue;
-        }
-        const auto at = names.indexOf(name);
-        return at > 0 && at < fields.size() ? fields[at].toLongLong() : -1;
-    }
-    return -1;
 }
 
 // Ticks every 10 ms in the event loop and keeps the longest gap between two ticks.
@@ -142,8 +124,8 @@ Round quietSearch(TForm1& window, int expected, double lengthMs) {
 // everything that reached it.
 Round floodedSearch(TForm1& window, int count, int& markers) {
     Round r;
-    const long long deliveredBefore = udpCounter("InDatagrams");
-    const long long droppedBefore = udpCounter("RcvbufErrors");
+    const long long deliveredBefore = test::udpCounter("InDatagrams");
+    const long long droppedBefore = test::udpCounter("RcvbufErrors");
     QProcess flood;
     flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     flood.start(QStringLiteral("ip"),
@@ -170,8 +152,8 @@ Round floodedSearch(TForm1& window, int count, int& markers) {
     r.gapsOver50Ms = watch.gapsOver50Ms();
     r.rows = deviceList(window)->rowCount();
     r.diagnosticRows = diagnosticsGrid(window)->rowCount();
-    r.delivered = udpCounter("InDatagrams") - deliveredBefore;
-    r.dropped = udpCounter("RcvbufErrors") - droppedBefore;
+    r.delivered = test::udpCounter("InDatagrams") - deliveredBefore;
+    r.dropped = test::udpCounter("RcvbufErrors") - droppedBefore;
     return r;
 }
 

@@ -4,7 +4,6 @@
 // --sim-args "--count 1000" and --spare-addr for the flooding host; counts and survival only.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include <set>
 
 #include "GuiTestSupport.h"
+#include "UdpStatistics.h"
 #include "app/ProgramWindows.h"
 #include "protocol/Header.h"
 #include "sim/ReplyWriters.h"
@@ -34,20 +34,7 @@ QStringList addressesOf(const char* variable) {
 
 // Datagrams the system dropped because a socket's receive buffer was full, in this namespace.
 long long receiveBufferDrops() {
-    QFile snmp(QStringLiteral("/proc/net/snmp"));
-    if (!snmp.open(QIODevice::ReadOnly)) return -1;
-    QList<QByteArray> names;
-    for (const QByteArray& line : snmp.readAll().split('\n')) {
-        if (!line.startsWith("Udp:")) continue;
-        const auto fields = line.simplified().split(' ');
-        if (names.isEmpty()) {
-            names = fields;
-            continue;
-        }
-        const auto at = names.indexOf("RcvbufErrors");
-        return at > 0 && at < fields.size() ? fields[at].toLongLong() : -1;
-    }
-    return -1;
+    return test::udpCounter("RcvbufErrors");
 }
 
 // What glintra-flood printed it sent, by kind ("diagnostic" → 20012).
