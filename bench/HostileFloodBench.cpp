@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "FloodRun.h"
 #include "UdpStatistics.h"
 #include "app/ProgramWindows.h"
 #include "protocol/Header.h"
@@ -127,12 +128,7 @@ Round floodedSearch(TForm1& window, int count, int& markers) {
     const long long deliveredBefore = test::udpCounter("InDatagrams");
     const long long droppedBefore = test::udpCounter("RcvbufErrors");
     QProcess flood;
-    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    flood.start(QStringLiteral("ip"),
-                {"netns", "exec", qEnvironmentVariable("GLINTRA_NETNS_SIM"),
-                 qEnvironmentVariable("GLINTRA_FLOOD_BIN"), "--to",
-                 qEnvironmentVariable("GLINTRA_CLIENT_ADDR"), "--from",
-                 qEnvironmentVariable("GLINTRA_FLOOD_FROM"), "--count", QString::number(count)});
+    test::startFlood(flood, count);
     if (!flood.waitForStarted() || !QTest::qWaitFor([&] { return flood.canReadLine(); }, 30000)) {
         std::fprintf(stderr, "glintra-flood did not start\n");
         return r;

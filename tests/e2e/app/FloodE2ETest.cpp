@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "FloodRun.h"
 #include "GuiTestSupport.h"
 #include "UdpStatistics.h"
 #include "app/ProgramWindows.h"
@@ -110,12 +111,7 @@ TEST_F(AppUnderFlood, ListsExactlyTheFleetKeepsTheDiagnosticsCapAndStaysAlive) {
     const long long dropsBefore = receiveBufferDrops();
 
     QProcess flood;
-    flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    flood.start(QStringLiteral("ip"),
-                {"netns", "exec", qEnvironmentVariable("GLINTRA_NETNS_SIM"),
-                 qEnvironmentVariable("GLINTRA_FLOOD_BIN"), "--to",
-                 qEnvironmentVariable("GLINTRA_CLIENT_ADDR"), "--from",
-                 qEnvironmentVariable("GLINTRA_FLOOD_FROM"), "--count", "100000"});
+    test::startFlood(flood, 100000);
     ASSERT_TRUE(flood.waitForStarted());
     // Search as soon as the flood is under way; it goes on while the answers come in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.canReadLine(); }, 30000));

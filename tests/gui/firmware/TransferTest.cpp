@@ -244,19 +244,30 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
     }
 }
 
+// Connection requests that fill a never-accepting listener's queue, so that further requests go
+// unanswered; closed when it goes.
+struct FullListenQueue {
+    std::vector<int> fds;
+    FullListenQueue() {
+        for (int i = 0; i < 2; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(kPort);
+            inet_pton(AF_INET, kController, &at.sin_addr);
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+            fds.push_back(fd);
+        }
+    }
+    ~FullListenQueue() {
+        for (int fd : fds) ::close(fd);
+    }
+};
+
 // A connection that is never answered says how long it was waited for.
 TEST_F(TransferTest, UnansweredConnectionSaysHowLongItWaited) {
     LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
-    std::vector<int> queued;
-    for (int i = 0; i < 2; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(kPort);
-        inet_pton(AF_INET, kController, &at.sin_addr);
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-        queued.push_back(fd);
-    }
+    const FullListenQueue queue;
     TransferLimits limits = quick();
     limits.connectMs = 300;
     EXPECT_EQ(send(files.write(QStringLiteral("a.hex"), test::patternBytes(10)), limits),
@@ -264,7 +275,6 @@ TEST_F(TransferTest, UnansweredConnectionSaysHowLongItWaited) {
     EXPECT_EQ(failure.cause, TransferFailure::Cause::NoAnswer);
     EXPECT_EQ(failureDetail(failure),
               "The controller never answered the connection (waited 0.3 s).");
-    for (int fd : queued) ::close(fd);
 }
 
 TEST_F(TransferTest, NoControllerListeningCannotConnect) {
@@ -279,22 +289,11 @@ TEST_F(TransferTest, ControllerThatNeverAnswersCannotConnectWithinTheLimit) {
     const QString path = files.write(QStringLiteral("a.hex"), test::patternBytes(10));
     LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
     ASSERT_TRUE(bootloader.listening());
-    // Fill the listener's queue, so that further connection requests go unanswered.
-    std::vector<int> queued;
-    for (int i = 0; i < 2; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(kPort);
-        inet_pton(AF_INET, kController, &at.sin_addr);
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-        queued.push_back(fd);
-    }
+    const FullListenQueue queue;
     TransferLimits limits = quick();
     limits.connectMs = 300;
     EXPECT_EQ(send(path, limits), TransferResult::CannotConnect);
     EXPECT_EQ(connected, 0);
-    for (int fd : queued) ::close(fd);
 }
 
 TEST_F(TransferTest, FileThatCannotBeReadCostsNoConnection) {
