@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "SimClient.h"
-#include "firmware/FirmwareTransfer.h"
-#include "firmware/rules/FirmwareFile.h"
+#include "link/firmware/FirmwareTransfer.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/FleetModel.h"
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 #include "link/Adapters.h"
 #include "link/fleet/RememberedControllerStore.h"
 

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/StatusColours.h"
-#include "fleet/rules/PatchCsv.h"
+#include "rules/fleet/PatchCsv.h"
 #include "link/ControllerLink.h"
 #include "model/NetworkAddress.h"
 #include "ui/MessageBoxes.h"

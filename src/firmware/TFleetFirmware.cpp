@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "firmware/rules/FirmwareFile.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "firmware/FirmwareTransfer.h"
+#include "link/firmware/FirmwareTransfer.h"
 #include "model/GlintraCtrl.h"
 
 class QCheckBox;

@@ -12,8 +12,8 @@
 #include <QShowEvent>
 #include <string_view>
 
-#include "firmware/FirmwareTransfer.h"
-#include "firmware/rules/FirmwareFile.h"
+#include "link/firmware/FirmwareTransfer.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "protocol/Header.h"
 #include "ui/MessageBoxes.h"
 

@@ -1,8 +1,8 @@
-#include "editor/rules/PixelLimits.h"
+#include "rules/config/PixelLimits.h"
 
 #include <algorithm>
 
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 
 namespace glintra::rules {
 

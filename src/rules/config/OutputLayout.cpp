@@ -1,8 +1,8 @@
-#include "editor/rules/OutputLayout.h"
+#include "rules/config/OutputLayout.h"
 
 #include <algorithm>
 
-#include "editor/rules/StartChannel.h"
+#include "rules/config/StartChannel.h"
 
 namespace glintra::rules {
 

@@ -1,4 +1,4 @@
-#include "editor/rules/DialogLayouts.h"
+#include "editor/geometry/DialogLayouts.h"
 
 #include <algorithm>
 

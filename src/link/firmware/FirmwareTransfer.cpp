@@ -1,4 +1,4 @@
-#include "firmware/FirmwareTransfer.h"
+#include "link/firmware/FirmwareTransfer.h"
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "firmware/rules/FirmwareFile.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "link/SteadyDeadline.h"
 
 namespace glintra {

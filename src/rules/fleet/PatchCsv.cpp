@@ -1,6 +1,6 @@
-#include "fleet/rules/PatchCsv.h"
+#include "rules/fleet/PatchCsv.h"
 
-#include "fleet/rules/Csv.h"
+#include "rules/fleet/Csv.h"
 
 namespace glintra::fleet {
 

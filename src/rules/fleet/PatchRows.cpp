@@ -1,11 +1,11 @@
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchRows.h"
 
 #include <algorithm>
 
-#include "editor/rules/OutputLayout.h"
-#include "editor/rules/PixelLimits.h"
-#include "editor/rules/StartChannel.h"
-#include "fleet/rules/TextUtf8.h"
+#include "rules/config/OutputLayout.h"
+#include "rules/config/PixelLimits.h"
+#include "rules/config/StartChannel.h"
+#include "rules/fleet/TextUtf8.h"
 #include "model/ControllerRules.h"
 
 namespace glintra::fleet {

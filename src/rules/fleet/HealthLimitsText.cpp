@@ -1,4 +1,4 @@
-#include "fleet/rules/HealthLimitsText.h"
+#include "rules/fleet/HealthLimitsText.h"
 
 #include <charconv>
 #include <cmath>

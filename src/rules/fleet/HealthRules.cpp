@@ -1,11 +1,11 @@
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchRows.h"
 #include "model/ControllerRules.h"
 #include "model/Versions.h"
 

@@ -1,11 +1,11 @@
-#include "fleet/rules/PatchConflicts.h"
+#include "rules/fleet/PatchConflicts.h"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
 
-#include "editor/rules/StartChannel.h"
+#include "rules/config/StartChannel.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 

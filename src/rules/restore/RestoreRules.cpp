@@ -1,9 +1,9 @@
-#include "editor/rules/RestoreRules.h"
+#include "rules/restore/RestoreRules.h"
 
 #include <algorithm>
 #include <span>
 
-#include "editor/rules/PixelLimits.h"
+#include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
 namespace glintra::rules {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 
 namespace glintra::rules {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 
 namespace glintra::fleet {
 

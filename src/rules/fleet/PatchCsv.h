@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "fleet/rules/PatchConflicts.h"
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchConflicts.h"
+#include "rules/fleet/PatchRows.h"
 
 namespace glintra::fleet {
 

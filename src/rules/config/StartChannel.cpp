@@ -1,4 +1,4 @@
-#include "editor/rules/StartChannel.h"
+#include "rules/config/StartChannel.h"
 
 namespace glintra::rules {
 

@@ -1,4 +1,4 @@
-#include "fleet/rules/Csv.h"
+#include "rules/fleet/Csv.h"
 
 namespace glintra::fleet {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchRows.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra::fleet {

@@ -1,4 +1,4 @@
-#include "fleet/rules/TextUtf8.h"
+#include "rules/fleet/TextUtf8.h"
 
 namespace glintra::fleet {
 

@@ -1,4 +1,4 @@
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

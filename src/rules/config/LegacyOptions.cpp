@@ -1,4 +1,4 @@
-#include "editor/rules/LegacyOptions.h"
+#include "rules/config/LegacyOptions.h"
 
 #include <algorithm>
 #include <iterator>
