@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
@@ -56,8 +55,16 @@ QString RememberedControllerStore::networkKey(const QString& adapterAddress, con
     return QString::fromStdString(network) + "/" + mask;
 }
 
-RememberedControllerStore::RememberedControllerStore(QString filePath)
-    : filePath_(std::move(filePath)) {}
+RememberedControllerStore::RememberedControllerStore(QString filePath,
+                                                     std::function<void()> afterWrite)
+    : filePath_(std::move(filePath)), afterWrite_(std::move(afterWrite)) {}
+
+RememberedControllerStore::~RememberedControllerStore() = default;
+
+RememberedFileWriter& RememberedControllerStore::writer() {
+    if (!writer_) writer_ = std::make_unique<RememberedFileWriter>(afterWrite_);
+    return *writer_;
+}
 
 bool RememberedControllerStore::load(const QDateTime& now) {
     networks_.clear();
@@ -103,25 +110,16 @@ bool RememberedControllerStore::save() {
         // lastError_ still says why: the unreadable file is kept.
         return false;
     }
+    writer().queue(filePath_, networks_);
+    const RememberedWriteResult result = writer().waitUntilWritten();
+    lastError_ = result.error;
+    return result.ok;
+}
+
+bool RememberedControllerStore::saveInBackground(RememberedFileWriter::Done done) {
+    if (!mayWrite_) return false;
     lastError_.clear();
-    const QString dir = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        lastError_ =
-            QStringLiteral("The folder %1 for the remembered controllers cannot be made.").arg(dir);
-        return false;
-    }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
-                         .arg(filePath_, file.errorString());
-        return false;
-    }
-    file.write(rememberedToJson(networks_));
-    if (!file.commit()) {
-        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
-                         .arg(filePath_, file.errorString());
-        return false;
-    }
+    writer().queue(filePath_, networks_, std::move(done));
     return true;
 }
 

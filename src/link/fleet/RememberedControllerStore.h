@@ -3,10 +3,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "link/fleet/RememberedController.h"
+#include "link/fleet/RememberedFileWriter.h"
 #include "link/fleet/RememberedJson.h"
 #include "model/GlintraCtrl.h"
 
@@ -31,7 +34,11 @@ class RememberedControllerStore {
     // text when either is not a dotted IPv4 address.
     static QString networkKey(const QString& adapterAddress, const QString& mask);
 
-    explicit RememberedControllerStore(QString filePath = defaultFilePath());
+    // `afterWrite` runs on the writing thread after each write (see RememberedFileWriter).
+    explicit RememberedControllerStore(QString filePath = defaultFilePath(),
+                                       std::function<void()> afterWrite = {});
+    // Waits for a write still under way.
+    ~RememberedControllerStore();
 
     const QString& filePath() const { return filePath_; }
 
@@ -40,8 +47,14 @@ class RememberedControllerStore {
     bool load(const QDateTime& now);
 
     // Writes the whole store atomically (a temporary file renamed over the old one), creating
-    // the directory when needed. False with lastError() when it cannot.
+    // the directory when needed, and waits until it is written, after any write under way.
+    // False with lastError() when it cannot.
     bool save();
+
+    // The same without waiting: a snapshot of the store is written on another thread, after
+    // every write queued before it; `done` is called on that thread. False, with lastError(),
+    // when the store refuses to write (its unreadable file is kept).
+    bool saveInBackground(RememberedFileWriter::Done done = {});
 
     // The text of the last failure of load() or save(); empty when the last one succeeded.
     const QString& lastError() const { return lastError_; }
@@ -68,10 +81,15 @@ class RememberedControllerStore {
     bool forget(const QString& network, const QString& mac);
 
   private:
+    RememberedFileWriter& writer();
+
     QString filePath_;
     RememberedNetworks networks_;
     QString lastError_;
     bool mayWrite_ = true;
+    std::function<void()> afterWrite_;
+    // Made at the first write: a store that is only read starts no thread.
+    std::unique_ptr<RememberedFileWriter> writer_;
 };
 
 }  // namespace glintra::link
