@@ -211,8 +211,8 @@ void FleetTab::rememberNewlyFound() {
     }
     // Records are only ever appended until the list is cleared, so the ones past the count
     // are those listed since the last time.
-    store_.recordSearch(network, std::span(found).subspan(rememberedCount_),
-                        QDateTime::currentDateTimeUtc());
+    store_.remember(network, std::span(found).subspan(rememberedCount_),
+                    QDateTime::currentDateTimeUtc());
     rememberedCount_ = found.size();
     // Written once the burst of replies is over rather than once per burst.
     saveTimer_->start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -74,6 +75,12 @@ class RememberedControllerStore {
     QList<RememberedController> recordSearch(const QString& network,
                                              const QList<RememberedController>& found);
 
+    // Adds or brings up to date controllers found on `network` at `now`, as recordSearch does,
+    // without working out which did not answer: what is done with each burst of replies while
+    // a search goes on, at a cost that grows with the burst, not with the list.
+    void remember(const QString& network, std::span<const TGlintraCtrl> found,
+                  const QDateTime& now);
+
     // This program has just sent a configuration to the controller.
     bool markConfigured(const QString& network, const QString& mac, const QDateTime& now);
 
@@ -82,9 +89,14 @@ class RememberedControllerStore {
 
   private:
     RememberedFileWriter& writer();
+    // Where each MAC address stands in the network's list, made when first needed and kept up
+    // to date as controllers are added; a removal or a load starts it afresh.
+    QHash<QString, qsizetype>& positionsIn(const QString& network);
+    void take(const QString& network, const RememberedController& fresh);
 
     QString filePath_;
     RememberedNetworks networks_;
+    QHash<QString, QHash<QString, qsizetype>> positions_;
     QString lastError_;
     bool mayWrite_ = true;
     std::function<void()> afterWrite_;
