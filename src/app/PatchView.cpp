@@ -59,8 +59,8 @@ bool writeAtomically(const QString& path, const std::string& text, QString& erro
 PatchView::PatchView(ControllerLink& link, CurrentAdapter adapter, QWidget* parent)
     : QWidget(parent), link_(link), adapter_(std::move(adapter)) {
     setObjectName(QStringLiteral("PatchView"));
-    chooseFile_ = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Patch"),
+    chooseFile_ = [](QWidget* owner) {
+        return QFileDialog::getSaveFileName(owner, QStringLiteral("Export Patch"),
                                             QStringLiteral("patch.csv"),
                                             QStringLiteral("CSV files (*.csv)"));
     };

@@ -70,8 +70,8 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     setObjectName(QStringLiteral("FleetFirmware"));
     setWindowTitle(QStringLiteral("Firmware Update for Several Controllers"));
     setModal(true);
-    chooseFile_ = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QDir::currentPath(),
+    chooseFile_ = [](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, QString(), QDir::currentPath(),
                                             QStringLiteral("Firmware Hex File (*.hex)"));
     };
 
