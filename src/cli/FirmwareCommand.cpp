@@ -2,15 +2,12 @@
 // line, for one controller or several at a time.
 #include <unistd.h>
 
-#include <QStringList>
 #include <charconv>
-#include <cstdio>
 #include <set>
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "cli/Progress.h"
-#include "cli/RecordFields.h"
 #include "link/firmware/FirmwareFileLoad.h"
 #include "link/ops/FirmwareBatch.h"
 #include "model/DeviceTable.h"
