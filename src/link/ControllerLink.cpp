@@ -9,7 +9,7 @@
 namespace glintra {
 
 ControllerLink::ControllerLink(QObject* parent)
-    : QObject(parent),
+    : ControllerChannel(parent),
       endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
                                        const Ipv4& sender) { handleDatagram(datagram, sender); },
                                 this)),
@@ -85,9 +85,10 @@ void ControllerLink::takeDecodedReply(
     // a burst of answers to the same search comes in. A controller that was just written to
     // is decoded all the same, so its settings can be checked.
     const bool listed = table().isListed(address);
-    if (listed && !verifier_->waiting()) return;
+    if (listed && !verifier_->waiting() && !repliesWatched()) return;
     auto record = decode(datagram);
     if (!record) return;
+    if (repliesWatched()) emit pollReplyHeard(*record);
     verifier_->takeReply(*record, datagram.size());
     if (!listed && devices_->add(std::move(*record))) emit controllerListed();
 }

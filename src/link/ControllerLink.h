@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "link/ControllerChannel.h"
 #include "link/ControllerSends.h"
 #include "link/DeviceListModel.h"
 #include "model/GlintraCtrl.h"
@@ -21,7 +22,7 @@ class WriteVerifier;
 // The program's conversation with its controllers, without any window: the UDP endpoint, the
 // search and the list of controllers it fills, the selected controller, and the messages to
 // one controller. Failures come back as values; what the user sees of them is the caller's.
-class ControllerLink : public QObject {
+class ControllerLink : public ControllerChannel {
     Q_OBJECT
   public:
     explicit ControllerLink(QObject* parent = nullptr);
@@ -30,7 +31,8 @@ class ControllerLink : public QObject {
     // The endpoint: port 49150 of one local address.
     bool bindTo(const QHostAddress& address);
     bool isBound() const;
-    UdpEndpoint& endpoint() { return *endpoint_; }
+    UdpEndpoint& endpoint() override { return *endpoint_; }
+    QStringList pollAddresses() const override { return extraPollAddresses_; }
     bool send(const QString& ip, const std::vector<uint8_t>& datagram);
 
     // Empties the list and broadcasts a poll request, then polls each extra address by

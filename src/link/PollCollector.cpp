@@ -11,7 +11,7 @@
 namespace glintra {
 
 PollCollector::PollCollector(QObject* parent)
-    : QObject(parent),
+    : ControllerChannel(parent),
       endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
                                        const Ipv4& sender) { handleDatagram(datagram, sender); },
                                 this)) {}
@@ -59,7 +59,9 @@ void PollCollector::handleDatagram(std::span<const uint8_t> datagram, const Ipv4
         default:
             return;
     }
-    if (!record || !heard_.emplace(record->CurrentIP, record->MAC).second) return;
+    if (!record) return;
+    if (repliesWatched()) emit pollReplyHeard(*record);
+    if (!heard_.emplace(record->CurrentIP, record->MAC).second) return;
     replies_.push_back(std::move(*record));
     lengths_.push_back(datagram.size());
     emit replyCollected();

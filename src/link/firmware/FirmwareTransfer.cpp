@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
@@ -160,7 +161,21 @@ TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
         fileError_ = file.errorString();
         return TransferResult::CannotReadFile;
     }
+    return transfer(host, port, file);
+}
 
+TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
+                                     const QByteArray& content) {
+    fileError_.clear();
+    failure_ = {};
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    return transfer(host, port, buffer);
+}
+
+TransferResult FirmwareTransfer::transfer(const QHostAddress& host, quint16 port,
+                                          QIODevice& file) {
     handedOver_ = 0;
     fileSize_ = file.size();
     QTcpSocket socket;
@@ -201,7 +216,7 @@ TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
     return sendFile(socket, file);
 }
 
-TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, QFile& file) {
+TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, QIODevice& file) {
     QByteArray chunk(kChunkBytes, Qt::Uninitialized);
     qint64 queued = 0;
     bool endOfFile = false;

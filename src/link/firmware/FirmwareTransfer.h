@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 
-class QFile;
+class QIODevice;
 class QTcpSocket;
 
 namespace glintra {
@@ -64,6 +65,8 @@ class FirmwareTransfer : public QObject {
     // an error, or bytes left unacknowledged make it Failed. Any failure after connecting
     // resets the connection, so the controller never takes a partial file for a whole one.
     TransferResult run(const QHostAddress& host, quint16 port, const QString& filePath);
+    // The same with the file's bytes already read (and checked): exactly these bytes are sent.
+    TransferResult run(const QHostAddress& host, quint16 port, const QByteArray& content);
 
     // Why the file could not be read, after CannotReadFile.
     QString fileError() const { return fileError_; }
@@ -77,7 +80,8 @@ class FirmwareTransfer : public QObject {
     void progress(qint64 sent, qint64 fileSize);
 
   private:
-    TransferResult sendFile(QTcpSocket& socket, QFile& file);
+    TransferResult transfer(const QHostAddress& host, quint16 port, QIODevice& file);
+    TransferResult sendFile(QTcpSocket& socket, QIODevice& file);
     TransferResult finish(QTcpSocket& socket);
     TransferResult awaitPeerClose(int fd);
     TransferResult fail(TransferFailure::Cause cause, int limitMs = 0);
