@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QStringList>
+#include <QTableView>
 #include <map>
 #include <optional>
 
@@ -15,8 +17,10 @@
 #include "rules/restore/RestoreRules.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
+#include "link/DeviceListModel.h"
 #include "link/WriteVerifier.h"
 #include "link/backup/BackupFile.h"
+#include "link/ops/BackupOperation.h"
 #include "model/ControllerRules.h"
 #include "model/SavedController.h"
 #include "ui/MessageBoxes.h"
@@ -108,35 +112,47 @@ RestoreEntry entryFor(const config::SavedController& saved,
 }  // namespace
 
 void TForm1::btnBackupClick() {
-    std::vector<TGlintraCtrl> records;
-    QStringList leftOut;
-    for (const TGlintraCtrl& record : PControllers()) {
-        if (const std::string problem = config::backupProblem(record); !problem.empty()) {
-            leftOut << QStringLiteral("%1: %2").arg(nameOf(record),
-                                                    QString::fromStdString(problem));
-            continue;
+    // A selected row names which address to keep where one MAC answers from several.
+    std::vector<Ipv4> keep;
+    const DeviceTable& table = deviceList_->table();
+    for (const QModelIndex& selected : Network_Grid->selectionModel()->selectedRows()) {
+        const auto row = static_cast<std::size_t>(selected.row());
+        if (row >= table.rowCount()) continue;
+        if (const TGlintraCtrl* record = controller(table.recordOfRow(row))) {
+            keep.push_back(record->CurrentIP);
         }
-        const bool twice = std::any_of(records.begin(), records.end(),
-                                       [&](const TGlintraCtrl& r) { return r.MAC == record.MAC; });
-        if (!twice) records.push_back(record);
     }
-    if (records.empty()) {
-        MessageBoxes::show(this, MessageKind::Information,
-                           QStringLiteral("There is no listed controller to back up. Search for "
-                                          "the controllers first."));
-        return;
-    }
-    const QString path = chooseBackupFile(this, QFileDialog::AcceptSave);
-    if (path.isEmpty()) return;
-    if (const QString error = backup::writeBackupFile(path, backup::makeBackup(records));
-        !error.isEmpty()) {
-        MessageBoxes::show(this, MessageKind::Error, error);
-        return;
+    ops::BackupRequest request;
+    request.found = PControllers();
+    request.keep = keep;
+    request.macText = macOf;
+    request.howToKeep = QStringLiteral("Select the row of the one to keep and back up again.");
+    request.choosePath = [this] { return chooseBackupFile(this, QFileDialog::AcceptSave); };
+    const ops::BackupOutcome outcome = ops::backUp(request);
+    switch (outcome.status) {
+        case ops::BackupOutcome::Status::AnsweredTwice:
+        case ops::BackupOutcome::Status::WriteFailed:
+            MessageBoxes::show(this, MessageKind::Error, outcome.error);
+            return;
+        case ops::BackupOutcome::Status::NothingToBackUp:
+            MessageBoxes::show(this, MessageKind::Information,
+                               QStringLiteral("There is no listed controller to back up. Search "
+                                              "for the controllers first."));
+            return;
+        case ops::BackupOutcome::Status::Cancelled:
+            return;
+        case ops::BackupOutcome::Status::Written:
+            break;
     }
     showStatus(QStringLiteral("Backed up %1 controller(s) to %2")
-                   .arg(records.size())
-                   .arg(QFileInfo(path).fileName()));
-    if (!leftOut.isEmpty()) {
+                   .arg(outcome.written)
+                   .arg(QFileInfo(outcome.path).fileName()));
+    if (!outcome.leftOut.empty()) {
+        QStringList leftOut;
+        for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+            leftOut << QStringLiteral("%1: %2").arg(nameOf(left.record),
+                                                    QString::fromStdString(left.reason));
+        }
         MessageBoxes::show(
             this, MessageKind::Information,
             QStringLiteral("Left out of the backup:\n%1").arg(leftOut.join(QLatin1Char('\n'))));

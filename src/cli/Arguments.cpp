@@ -94,7 +94,15 @@ const std::vector<CommandSpec>& commandSpecs() {
           kTimeout,
           kPoll,
           {"--all", "", "every controller that answers"},
-          {"-o", "FILE", "the backup file to write (required)"}}},
+          {"--only", "ADDR",
+           "where one MAC answers from several addresses, keep the one at ADDR (repeatable)",
+           true},
+          {"-o", "FILE", "the backup file to write (required)"}},
+         "A backup holds each controller, each MAC address, once. When one MAC answers from\n"
+         "several addresses (a cloned or mis-programmed controller), nothing is written and\n"
+         "the command fails naming the MAC and its addresses, unless --only names the\n"
+         "address to keep. A controller in its bootloader reports no configuration: --all\n"
+         "leaves it out and says so, a named one fails the command.\n"},
         {"restore",
          "FILE",
          1,

@@ -7,6 +7,9 @@
 #include "cli/Values.h"
 #include "rules/restore/RestoreRules.h"
 #include "link/backup/BackupFile.h"
+#include "link/ops/BackupOperation.h"
+#include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
 #include "model/SavedController.h"
 
 namespace glintra::cli {
@@ -89,20 +92,23 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
     if (all == !invocation.arguments.empty()) {
         return session.usage(QStringLiteral("name the controllers to back up, or give --all"));
     }
+    std::vector<Ipv4> keep;
+    if (const auto only = invocation.value("--only")) {
+        for (const QString& text : QString::fromStdString(*only).split(QLatin1Char(','))) {
+            const auto address = parseIpv4(text.trimmed().toStdString());
+            if (!address) {
+                return session.usage(
+                    QStringLiteral("--only takes IPv4 addresses, not \"%1\"").arg(text));
+            }
+            keep.push_back(*address);
+        }
+    }
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
 
-    std::vector<TGlintraCtrl> records;
+    std::vector<TGlintraCtrl> found;
     if (all) {
-        for (const TGlintraCtrl& record : session.replies()) {
-            if (const std::string problem = config::backupProblem(record); !problem.empty()) {
-                session.err() << "glintra: left out " << describe(record) << ": "
-                              << fromUtf8(problem) << Qt::endl;
-                continue;
-            }
-            records.push_back(record);
-        }
-        if (records.empty()) return session.fail(QStringLiteral("no controller to back up"));
+        found = session.replies();
     } else {
         for (const std::string& target : invocation.arguments) {
             const auto index = session.match(QString::fromStdString(target));
@@ -112,18 +118,45 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
                 return session.fail(QStringLiteral("cannot back up %1: %2")
                                         .arg(describe(record), fromUtf8(problem)));
             }
-            const bool twice = std::any_of(records.begin(), records.end(),
-                                           [&](const auto& r) { return r.MAC == record.MAC; });
-            if (!twice) records.push_back(record);
+            found.push_back(record);
         }
     }
-    const QString file = QString::fromStdString(*path);
-    if (const QString error = backup::writeBackupFile(file, backup::makeBackup(records));
-        !error.isEmpty()) {
-        return session.fail(error);
+    for (const Ipv4& address : keep) {
+        const bool answered = std::any_of(found.begin(), found.end(), [&](const auto& r) {
+            return r.CurrentIP == address;
+        });
+        if (!answered) {
+            return session.fail(
+                QStringLiteral("--only %1: no controller of the backup answered from there")
+                    .arg(QString::fromStdString(addressText(address))));
+        }
     }
-    session.out() << "Backed up " << records.size() << " controller(s) to " << file << Qt::endl;
-    return kSuccess;
+
+    const QString file = QString::fromStdString(*path);
+    ops::BackupRequest request;
+    request.found = found;
+    request.keep = keep;
+    request.macText = macString;
+    request.howToKeep = QStringLiteral("Name the address to keep with --only ADDRESS.");
+    request.choosePath = [&file] { return file; };
+    const ops::BackupOutcome outcome = ops::backUp(request);
+    for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+        session.err() << "glintra: left out " << describe(left.record) << ": "
+                      << fromUtf8(left.reason) << Qt::endl;
+    }
+    switch (outcome.status) {
+        case ops::BackupOutcome::Status::Written:
+            session.out() << "Backed up " << outcome.written << " controller(s) to " << file
+                          << Qt::endl;
+            return kSuccess;
+        case ops::BackupOutcome::Status::NothingToBackUp:
+        case ops::BackupOutcome::Status::Cancelled:
+            return session.fail(QStringLiteral("no controller to back up"));
+        case ops::BackupOutcome::Status::AnsweredTwice:
+        case ops::BackupOutcome::Status::WriteFailed:
+            break;
+    }
+    return session.fail(outcome.error);
 }
 
 ExitCode runRestore(Session& session, const Invocation& invocation) {

@@ -76,7 +76,9 @@ std::optional<ExitCode> Session::open() {
         return usage(QStringLiteral("more than one adapter; choose one with --adapter: %1")
                          .arg(listed.join(QStringLiteral(", "))));
     }
-    QStringList extra = loadPollAddresses();
+    QString unread;
+    QStringList extra = loadPollAddresses(&unread);
+    if (!unread.isEmpty()) err_ << "glintra: " << unread << Qt::endl;
     if (const auto wanted = invocation_.value("--poll")) {
         QString wrong;
         const auto parsed = parsePollAddresses(QString::fromStdString(*wanted), wrong);

@@ -49,12 +49,13 @@ struct BackupReadResult {
 // field. Never crashes, whatever the bytes.
 BackupReadResult readBackupJson(const QByteArray& json);
 
-// The same from a file; a file that cannot be opened or is far larger than any backup is
-// refused with its name.
+// The same from a file; a file that cannot be opened, is not a regular file (a device, a pipe,
+// a folder) or is far larger than any backup is refused with its name and the reason.
 BackupReadResult readBackupFile(const QString& path);
 
-// Writes the file atomically (the old file stays whole until the new one is complete). Empty
-// on success, otherwise why not.
+// Writes the file atomically (the old file stays whole until the new one is complete). A
+// document that readBackupJson would refuse (a controller twice, say) is not written. Empty on
+// success, otherwise why not.
 QString writeBackupFile(const QString& path, const BackupDocument& backup);
 
 }  // namespace glintra::backup

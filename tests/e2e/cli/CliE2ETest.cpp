@@ -16,6 +16,7 @@
 #include <map>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "SimClient.h"
 #include "protocol/Header.h"
@@ -464,6 +465,63 @@ TEST(CliBackupRestore, RestoreOntoAnotherModelIsRefusedAndNothingSent) {
     const ToolRun bad = glintra({"restore", broken, "--yes"});
     EXPECT_EQ(bad.exitCode, 1) << describe(bad);
     EXPECT_FALSE(bad.err.isEmpty());
+}
+
+// A device or a pipe given as the backup is refused at once, never read forever.
+TEST(CliBackupRestore, ADeviceOrAPipeIsRefusedInsteadOfRead) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        const ToolRun run = glintra({"restore", path, "--dry-run"});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(run.err.contains("Cannot read " + path)) << describe(run);
+        EXPECT_TRUE(run.err.contains("not a file")) << describe(run);
+    }
+}
+
+// netns-run --fleet fleets/mac-twice.json: 02:47:4c:00:00:51 answers from 10.77.0.51 and
+// 10.77.0.52, 10.77.0.53 is another controller.
+TEST(CliMacTwice, BackupStopsNamingTheMacAndBothAddressesUnlessOneIsKept) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("fleet.json"));
+    for (const QStringList& arguments :
+         {QStringList{"backup", "--all", "-o", file},
+          QStringList{"backup", "10.77.0.51", "10.77.0.52", "10.77.0.53", "-o", file}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun refused = glintra(arguments);
+        EXPECT_EQ(refused.exitCode, 1) << describe(refused);
+        EXPECT_TRUE(refused.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                                         "10.77.0.51 and 10.77.0.52"))
+            << describe(refused);
+        EXPECT_TRUE(refused.err.contains("--only")) << describe(refused);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+
+    const ToolRun kept = glintra({"backup", "--all", "--only", "10.77.0.52", "-o", file});
+    ASSERT_EQ(kept.exitCode, 0) << describe(kept);
+    EXPECT_TRUE(kept.out.contains("Backed up 2 controller(s)")) << describe(kept);
+    const QJsonArray saved = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object()["controllers"].toArray();
+    }();
+    ASSERT_EQ(saved.size(), 2);
+    QStringList nicknames;
+    for (const QJsonValue& c : saved) nicknames << c["settings"]["nickname"].toString();
+    nicknames.sort();
+    EXPECT_EQ(nicknames, (QStringList{"Cloned", "Other"}));
+
+    // The file reads back; the twin is restored onto the address named.
+    const ToolRun dryRun = glintra(
+        {"restore", file, "--dry-run", "--only", "02:47:4c:00:00:51", "--to", "10.77.0.52"});
+    EXPECT_EQ(dryRun.exitCode, 0) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("10.77.0.52")) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("nothing changes")) << describe(dryRun);
+
+    const ToolRun bad = glintra({"backup", "--all", "--only", "10.77.0", "-o", file});
+    EXPECT_EQ(bad.exitCode, 2) << describe(bad);
 }
 
 // netns-run --fleet twins-fleet.json: two controllers of one model.
