@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "GuiTestSupport.h"
 #include "app/FleetTab.h"
 #include "app/HealthLimitsFile.h"
@@ -158,6 +160,16 @@ TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     window.reset();
     window = open();
     EXPECT_TRUE(control<QLabel>(window.get(), "lblFleetLimits")->isHidden());
+
+    // A pipe nobody writes to is not waited on: the built-in limits, and why.
+    window.reset();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    window = open();
+    QFile::remove(path);
+    label = control<QLabel>(window.get(), "lblFleetLimits");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().contains("The file was not read (it is a pipe (FIFO), not a file)"))
+        << label->text();
 }
 
 TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {

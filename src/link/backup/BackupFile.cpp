@@ -60,13 +60,7 @@ QJsonObject controllerJson(const SavedController& saved) {
         {"protocolVersion", saved.identity.protocolVersion},
         {"firmware", qText(saved.identity.firmware)},
     };
-    QJsonObject settings;
-    for (const auto& value : saved.values) {
-        settings.insert(QString::fromUtf8(value.field->name.data(),
-                                          static_cast<qsizetype>(value.field->name.size())),
-                        jsonValue(value.value));
-    }
-    return {{"identity", identity}, {"settings", settings}};
+    return {{"identity", identity}, {"settings", settingsJson(saved.values)}};
 }
 
 std::optional<int64_t> wholeNumber(const QJsonValue& value) {
@@ -205,6 +199,16 @@ bool endsEarly(const QByteArray& json, const QJsonParseError& error) {
 }
 
 }  // namespace
+
+QJsonObject settingsJson(const std::vector<config::NamedValue>& values) {
+    QJsonObject settings;
+    for (const auto& value : values) {
+        settings.insert(QString::fromUtf8(value.field->name.data(),
+                                          static_cast<qsizetype>(value.field->name.size())),
+                        jsonValue(value.value));
+    }
+    return settings;
+}
 
 BackupDocument makeBackup(std::span<const TGlintraCtrl> records, const QDateTime& time) {
     BackupDocument backup;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <span>
@@ -33,6 +34,10 @@ struct BackupDocument {
 // config::backupProblem gives a reason belong in no backup: callers leave them out and say so.
 BackupDocument makeBackup(std::span<const TGlintraCtrl> records,
                           const QDateTime& time = QDateTime::currentDateTimeUtc());
+
+// A controller's settings as a backup's "settings" object holds them, by field name: what
+// `glintra show --json` prints too.
+QJsonObject settingsJson(const std::vector<config::NamedValue>& values);
 
 // The document as indented JSON (UTF-8) with its keys in a fixed order.
 QByteArray backupJson(const BackupDocument& backup);

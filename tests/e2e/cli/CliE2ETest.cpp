@@ -89,15 +89,16 @@ TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
         const ToolRun run = glintra({"show", target, "--json"});
         ASSERT_EQ(run.exitCode, 0) << describe(run);
         const QJsonObject shown = QJsonDocument::fromJson(run.out.toUtf8()).object();
-        EXPECT_EQ(shown["MAC"].toString(), mac);
-        EXPECT_EQ(shown["CurrentIP"].toString(), kCurrent8);
-        EXPECT_EQ(shown["Nickname"].toString(), nickname);
-        EXPECT_EQ(shown["ModelName"].toString(), entry["ModelName"].toString());
-        EXPECT_EQ(shown["NumNodes"].toArray().size(), 32);
+        EXPECT_EQ(shown["identity"]["mac"].toString(), mac);
+        EXPECT_EQ(shown["reported"]["ip"].toString(), kCurrent8);
+        EXPECT_EQ(shown["settings"]["nickname"].toString(), nickname);
+        EXPECT_EQ(shown["identity"]["model"].toString(), entry["ModelName"].toString());
+        EXPECT_EQ(shown["settings"]["pixels"].toArray().size(),
+                  shown["reported"]["outputs"].toInt());
     }
     const ToolRun text = glintra({"show", kCurrent8});
     ASSERT_EQ(text.exitCode, 0) << describe(text);
-    EXPECT_TRUE(text.out.contains("MAC: " + mac)) << describe(text);
+    EXPECT_TRUE(text.out.contains("mac: " + mac)) << describe(text);
 
     const ToolRun missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
     EXPECT_EQ(missing.exitCode, 1) << describe(missing);
@@ -400,6 +401,64 @@ QJsonObject settingsOf(const char* ip) {
         entry.remove(key);
     }
     return entry;
+}
+
+// A value of `show --json`'s settings as `set` takes it.
+QString setText(const QJsonValue& value) {
+    if (value.isArray()) {
+        QStringList entries;
+        for (const QJsonValue& entry : value.toArray()) entries << setText(entry);
+        return entries.join(',');
+    }
+    if (value.isBool()) return value.toBool() ? "true" : "false";
+    if (value.isDouble()) return QString::number(value.toInteger());
+    return value.toString();
+}
+
+// One vocabulary: every setting `show` prints, given back to `set` as printed, sends the
+// controller exactly its configuration: nothing changes. Current controllers of versions 8 and
+// 7 (32 outputs) and legacy ones of versions 4 and 3.
+TEST(CliShowSet, EverySettingShownIsTakenBackBySetUnchanged) {
+    for (const char* ip : {"10.77.0.11", "10.77.0.12", "10.77.0.21", "10.77.0.22"}) {
+        SCOPED_TRACE(ip);
+        const QJsonObject before = settingsOf(ip);
+        const ToolRun json = glintra({"show", ip, "--json"});
+        ASSERT_EQ(json.exitCode, 0) << describe(json);
+        const QJsonObject settings =
+            QJsonDocument::fromJson(json.out.toUtf8()).object()["settings"].toObject();
+        ASSERT_FALSE(settings.isEmpty()) << describe(json);
+        QStringList fromJson;
+        for (auto it = settings.begin(); it != settings.end(); ++it) {
+            fromJson << it.key() + '=' + setText(it.value());
+        }
+
+        // The text form prints the same settings, one NAME=VALUE line each.
+        const ToolRun text = glintra({"show", ip});
+        ASSERT_EQ(text.exitCode, 0) << describe(text);
+        QStringList fromText;
+        for (const QString& line : text.out.split('\n')) {
+            if (line.startsWith("# Read-only")) break;
+            if (!line.isEmpty() && !line.startsWith('#')) fromText << line;
+        }
+        QStringList sortedJson = fromJson;
+        sortedJson.sort();
+        fromText.sort();
+        EXPECT_EQ(fromText, sortedJson);
+
+        // Every name is documented where a user looks for it.
+        const ToolRun help = glintra({"help", "fields"});
+        ASSERT_EQ(help.exitCode, 0) << describe(help);
+        for (const QString& name : settings.keys()) {
+            EXPECT_TRUE(help.out.contains("  " + name + ' ')) << name.toStdString();
+        }
+
+        const ToolRun set = glintra(QStringList{"set", ip} + fromJson);
+        ASSERT_EQ(set.exitCode, 0) << describe(set);
+        EXPECT_TRUE(set.out.contains("Verified")) << describe(set);
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_TRUE(e2e::stateOf(ip)["received"].toObject().contains("config"));
+        EXPECT_EQ(settingsOf(ip), before);
+    }
 }
 
 // The built-in fleet, fresh: back up everything, change several controllers of both
