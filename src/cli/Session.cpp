@@ -163,8 +163,7 @@ std::optional<std::size_t> Session::findAgainIndex(const MacAddress& mac) {
 }
 
 QString Session::sendConfiguration(const TGlintraCtrl& record) {
-    const SendOutcome outcome =
-        isLegacy(record) ? sendConfigLegacy(endpoint(), record) : sendConfig(endpoint(), record);
+    const SendOutcome outcome = glintra::sendConfiguration(endpoint(), record);
     switch (outcome) {
         case SendOutcome::Sent:
             return {};

@@ -572,7 +572,14 @@ TEST(CliMacTwice, BackupStopsNamingTheMacAndBothAddressesUnlessOneIsKept) {
     nicknames.sort();
     EXPECT_EQ(nicknames, (QStringList{"Cloned", "Other"}));
 
-    // The file reads back; the twin is restored onto the address named.
+    // The file reads back; the twin is restored onto the address named, never onto whichever
+    // of its addresses answered first.
+    const ToolRun ambiguous = glintra({"restore", file, "--dry-run"});
+    EXPECT_EQ(ambiguous.exitCode, 1) << describe(ambiguous);
+    EXPECT_TRUE(ambiguous.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                                       "10.77.0.51 and 10.77.0.52"))
+        << describe(ambiguous);
+    EXPECT_FALSE(ambiguous.err.contains("appears twice")) << describe(ambiguous);
     const ToolRun dryRun = glintra(
         {"restore", file, "--dry-run", "--only", "02:47:4c:00:00:51", "--to", "10.77.0.52"});
     EXPECT_EQ(dryRun.exitCode, 0) << describe(dryRun);
