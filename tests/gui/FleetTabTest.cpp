@@ -130,6 +130,21 @@ TEST_F(FleetTabTest, UnreadableRememberedFileIsSetAsideWithAMessage) {
     EXPECT_EQ(kept.readAll(), "{ not json");
 }
 
+// Saved poll addresses that are a pipe nobody writes to: not waited on, none used, and said.
+TEST_F(FleetTabTest, UnreadablePollAddressesAreNotWaitedOnAndAreReported) {
+    const QString path = pollAddressesFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto window = open();
+    QFile::remove(path);
+    ASSERT_TRUE(waitFor([&] { return messages.shown.size() == 1; }));
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
+    EXPECT_TRUE(messages.shown[0].text.contains("The saved poll addresses in " + path +
+                                                " are not used: it is a pipe (FIFO), not a file"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(control<QLineEdit>(window.get(), "editPollAddresses")->text().isEmpty());
+}
+
 TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     const QString path = healthLimitsFilePath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
