@@ -54,6 +54,7 @@ class ControllerLink : public QObject {
     void takePollReply(std::span<const uint8_t> datagram);
     void takePollReplyLegacy(std::span<const uint8_t> datagram);
     void takeTestAnnounce(std::span<const uint8_t> datagram);
+    void takeTestAnnounce(const TestAnnounce& announce);
     void takeDiagnosticMessage(std::span<const uint8_t> datagram);
 
     // Checks the next poll reply of a controller just written to against what was sent.
@@ -76,7 +77,7 @@ class ControllerLink : public QObject {
     void diagnosticReceived(const glintra::DiagnosticMessage& message);
 
   private:
-    void takeDecodedReply(std::span<const uint8_t> datagram,
+    void takeDecodedReply(std::span<const uint8_t> datagram, const Ipv4& address,
                           std::optional<TGlintraCtrl> (*decode)(std::span<const uint8_t>));
 
     UdpEndpoint* endpoint_;

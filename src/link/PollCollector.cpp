@@ -5,8 +5,8 @@
 
 #include "link/UdpEndpoint.h"
 #include "protocol/Header.h"
+#include "protocol/Inbound.h"
 #include "protocol/PollReply.h"
-#include "protocol/SenderCheck.h"
 
 namespace glintra {
 
@@ -46,9 +46,10 @@ SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& en
 }
 
 void PollCollector::handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender) {
-    if (!namesItsOwnSender(datagram, sender)) return;
+    const Inbound inbound = readInbound(datagram);
+    if (!namesItsOwnSender(inbound, sender)) return;
     std::optional<TGlintraCtrl> record;
-    switch (routeDatagram(datagram)) {
+    switch (inbound.route) {
         case Route::PollReplyCurrent:
             record = decodePollReply(datagram);
             break;
