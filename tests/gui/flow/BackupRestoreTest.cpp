@@ -195,6 +195,27 @@ TEST_F(BackupRestoreTest, AMacAnsweringFromTwoAddressesIsBackedUpOnlyOnceChosen)
     EXPECT_EQ(kept.identity.mac, original.MAC);
     ASSERT_EQ(kept.values[3].field->name, "nickname");
     EXPECT_EQ(std::get<Text>(kept.values[3].value), u"C");
+
+    // Restoring that file is no guess between the two either: the twin cannot be ticked.
+    QStringList titles;
+    QStringList twinLines;
+    bool twinCheckable = true;
+    restoreFrom(path, [&](QDialog* dialog) {
+        auto* tree = control<QTreeWidget>(dialog, "treeRestore");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            titles << item->text(0);
+            if (!item->text(0).contains("02-47-4c-00-00-02")) continue;
+            twinCheckable = (item->flags() & Qt::ItemIsUserCheckable) != 0;
+            for (int c = 0; c < item->childCount(); ++c) twinLines << item->child(c)->text(0);
+        }
+        click(control<QPushButton>(dialog, "btnRestoreCancel"));
+    });
+    EXPECT_EQ(titles.size(), 2) << titles.join('|');
+    EXPECT_FALSE(twinCheckable);
+    EXPECT_EQ(twinLines, QStringList{"Cannot be restored: 02-47-4c-00-00-02 answers from two "
+                                     "addresses, 127.0.0.2 and 127.0.0.3"})
+        << twinLines.join('|');
 }
 
 }  // namespace
