@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QStringList>
+#include <QTableView>
 #include <map>
 #include <optional>
 
@@ -15,8 +17,11 @@
 #include "rules/restore/RestoreRules.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
+#include "link/DeviceListModel.h"
 #include "link/WriteVerifier.h"
 #include "link/backup/BackupFile.h"
+#include "link/ops/BackupOperation.h"
+#include "link/ops/RestoreOperation.h"
 #include "model/ControllerRules.h"
 #include "model/SavedController.h"
 #include "ui/MessageBoxes.h"
@@ -66,77 +71,146 @@ QString chooseBackupFile(QWidget* parent, QFileDialog::AcceptMode mode) {
     return dialog.selectedFiles().front();
 }
 
-// One controller of the backup: what the dialog shows and, when it can be restored, the plan.
-struct RestoreEntry {
+// What the selection dialog shows of one saved controller: its target and the changes, or why
+// it cannot be restored.
+RestoreCandidate candidateFor(const ops::RestoreTarget& target,
+                              const std::vector<TGlintraCtrl>& listed) {
     RestoreCandidate candidate;
-    std::optional<rules::RestorePlan> plan;
-};
-
-RestoreEntry entryFor(const config::SavedController& saved,
-                      const std::vector<TGlintraCtrl>& listed) {
-    RestoreEntry entry;
-    const auto target = std::find_if(listed.begin(), listed.end(), [&](const TGlintraCtrl& r) {
-        return r.MAC == saved.identity.mac;
-    });
+    const config::SavedController& saved = *target.saved;
     const QString savedName =
         QStringLiteral("%1 (%2)").arg(textOf(saved.identity.model), macOf(saved.identity.mac));
-    if (target == listed.end()) {
-        entry.candidate.title = savedName;
-        entry.candidate.notPossible =
-            QStringLiteral("Not in the device list: search for it, then restore again");
-        return entry;
+    switch (target.state) {
+        case ops::RestoreTarget::State::NotFound:
+            candidate.title = savedName;
+            candidate.notPossible =
+                QStringLiteral("Not in the device list: search for it, then restore again");
+            return candidate;
+        case ops::RestoreTarget::State::AnsweredTwice:
+            candidate.title = savedName;
+            candidate.notPossible =
+                QStringLiteral("Cannot be restored: %1")
+                    .arg(QString::fromStdString(rules::answeredTwiceText(
+                        {saved.identity.mac, target.addresses}, macText(saved.identity.mac))));
+            return candidate;
+        case ops::RestoreTarget::State::Refused:
+        case ops::RestoreTarget::State::Planned:
+            break;
     }
-    entry.candidate.title =
-        QStringLiteral("%1 at %2")
-            .arg(nameOf(*target), QString::fromStdString(addressText(target->CurrentIP)));
-    rules::RestorePlan plan = rules::planRestore(saved, *target);
-    if (!plan.ok()) {
-        entry.candidate.notPossible =
-            QStringLiteral("Cannot be restored: %1").arg(QString::fromStdString(plan.refusal));
-        return entry;
+    const TGlintraCtrl& onto = listed[*target.listed];
+    candidate.title = QStringLiteral("%1 at %2")
+                          .arg(nameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
+    if (target.state == ops::RestoreTarget::State::Refused) {
+        candidate.notPossible = QStringLiteral("Cannot be restored: %1")
+                                    .arg(QString::fromStdString(target.plan.refusal));
+        return candidate;
     }
-    for (const rules::FieldChange& c : plan.changes) {
-        entry.candidate.changes << QStringLiteral("%1: %2 \u2192 %3")
-                                       .arg(QString::fromStdString(c.field),
-                                            QString::fromStdString(c.from),
-                                            QString::fromStdString(c.to));
+    for (const rules::FieldChange& c : target.plan.changes) {
+        candidate.changes << QStringLiteral("%1: %2 \u2192 %3")
+                                 .arg(QString::fromStdString(c.field),
+                                      QString::fromStdString(c.from),
+                                      QString::fromStdString(c.to));
     }
-    entry.plan = std::move(plan);
-    return entry;
+    return candidate;
 }
+
+// The window's way to its controllers: the messages through the link, then one search whose
+// replies the write check compares, waiting until every controller has its outcome (the
+// check's own time limit ends the wait for one that stays silent).
+class WindowRestoreChannel : public ops::RestoreChannel {
+  public:
+    WindowRestoreChannel(ControllerLink& link, std::function<void()> search)
+        : link_(link), search_(std::move(search)) {}
+
+    QString send(const TGlintraCtrl& record) override {
+        if (sendConfiguration(link_.endpoint(), record) == SendOutcome::Sent) return {};
+        return QStringLiteral("%1: the settings could not be sent").arg(nameOf(record));
+    }
+
+    void verify(std::span<const TGlintraCtrl> sent,
+                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override {
+        std::map<MacAddress, QString> awaited;
+        for (const TGlintraCtrl& record : sent) {
+            awaited[record.MAC] = nameOf(record);
+            link_.verifier().expect(record);
+        }
+        QEventLoop loop;
+        const auto finish = [&](const TGlintraCtrl& s, const QString& failure) {
+            const auto it = awaited.find(s.MAC);
+            if (it == awaited.end()) return;
+            done(s, failure.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(it->second,
+                                                                                  failure));
+            awaited.erase(it);
+            if (awaited.empty()) loop.quit();
+        };
+        WriteVerifier& verifier = link_.verifier();
+        const auto c1 = QObject::connect(&verifier, &WriteVerifier::verified, &loop,
+                                         [&](const TGlintraCtrl& s) { finish(s, {}); });
+        const auto c2 = QObject::connect(
+            &verifier, &WriteVerifier::disagreed, &loop,
+            [&](const TGlintraCtrl& s, const std::vector<config::FieldDifference>& differences) {
+                finish(s, QStringLiteral("did not take %1").arg(differencesText(differences)));
+            });
+        const auto c3 = QObject::connect(
+            &verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
+                finish(s, QStringLiteral("did not answer after the restore"));
+            });
+        pauseWithoutFreezing(kSettleBeforeSearchMs);
+        search_();
+        if (!awaited.empty()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        QObject::disconnect(c3);
+    }
+
+  private:
+    ControllerLink& link_;
+    std::function<void()> search_;
+};
 
 }  // namespace
 
 void TForm1::btnBackupClick() {
-    std::vector<TGlintraCtrl> records;
-    QStringList leftOut;
-    for (const TGlintraCtrl& record : PControllers()) {
-        if (const std::string problem = config::backupProblem(record); !problem.empty()) {
-            leftOut << QStringLiteral("%1: %2").arg(nameOf(record),
-                                                    QString::fromStdString(problem));
-            continue;
+    // A selected row names which address to keep where one MAC answers from several.
+    std::vector<Ipv4> keep;
+    const DeviceTable& table = deviceList_->table();
+    for (const QModelIndex& selected : Network_Grid->selectionModel()->selectedRows()) {
+        const auto row = static_cast<std::size_t>(selected.row());
+        if (row >= table.rowCount()) continue;
+        if (const TGlintraCtrl* record = controller(table.recordOfRow(row))) {
+            keep.push_back(record->CurrentIP);
         }
-        const bool twice = std::any_of(records.begin(), records.end(),
-                                       [&](const TGlintraCtrl& r) { return r.MAC == record.MAC; });
-        if (!twice) records.push_back(record);
     }
-    if (records.empty()) {
-        MessageBoxes::show(this, MessageKind::Information,
-                           QStringLiteral("There is no listed controller to back up. Search for "
-                                          "the controllers first."));
-        return;
-    }
-    const QString path = chooseBackupFile(this, QFileDialog::AcceptSave);
-    if (path.isEmpty()) return;
-    if (const QString error = backup::writeBackupFile(path, backup::makeBackup(records));
-        !error.isEmpty()) {
-        MessageBoxes::show(this, MessageKind::Error, error);
-        return;
+    ops::BackupRequest request;
+    request.found = PControllers();
+    request.keep = keep;
+    request.macText = macOf;
+    request.howToKeep = QStringLiteral("Select the row of the one to keep and back up again.");
+    request.choosePath = [this] { return chooseBackupFile(this, QFileDialog::AcceptSave); };
+    const ops::BackupOutcome outcome = ops::backUp(request);
+    switch (outcome.status) {
+        case ops::BackupOutcome::Status::AnsweredTwice:
+        case ops::BackupOutcome::Status::WriteFailed:
+            MessageBoxes::show(this, MessageKind::Error, outcome.error);
+            return;
+        case ops::BackupOutcome::Status::NothingToBackUp:
+            MessageBoxes::show(this, MessageKind::Information,
+                               QStringLiteral("There is no listed controller to back up. Search "
+                                              "for the controllers first."));
+            return;
+        case ops::BackupOutcome::Status::Cancelled:
+            return;
+        case ops::BackupOutcome::Status::Written:
+            break;
     }
     showStatus(QStringLiteral("Backed up %1 controller(s) to %2")
-                   .arg(records.size())
-                   .arg(QFileInfo(path).fileName()));
-    if (!leftOut.isEmpty()) {
+                   .arg(outcome.written)
+                   .arg(QFileInfo(outcome.path).fileName()));
+    if (!outcome.leftOut.empty()) {
+        QStringList leftOut;
+        for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+            leftOut << QStringLiteral("%1: %2").arg(nameOf(left.record),
+                                                    QString::fromStdString(left.reason));
+        }
         MessageBoxes::show(
             this, MessageKind::Information,
             QStringLiteral("Left out of the backup:\n%1").arg(leftOut.join(QLatin1Char('\n'))));
@@ -152,63 +226,28 @@ void TForm1::btnRestoreClick() {
         return;
     }
 
-    std::vector<RestoreEntry> entries;
+    std::vector<const config::SavedController*> saved;
+    for (const config::SavedController& s : read.document->controllers) saved.push_back(&s);
+    const std::vector<ops::RestoreTarget> targets = ops::planRestores(saved, PControllers());
     std::vector<RestoreCandidate> candidates;
-    for (const config::SavedController& saved : read.document->controllers) {
-        entries.push_back(entryFor(saved, PControllers()));
-        candidates.push_back(entries.back().candidate);
+    for (const ops::RestoreTarget& target : targets) {
+        candidates.push_back(candidateFor(target, PControllers()));
     }
     RestoreSelectionDialog dialog(candidates, this);
     if (dialog.exec() != QDialog::Accepted) return;
 
-    // Every chosen controller is sent its settings, then one search brings the replies that
-    // the check compares.
+    std::vector<const rules::RestorePlan*> plans;
+    for (std::size_t index : dialog.chosen()) plans.push_back(&targets[index].plan);
+    WindowRestoreChannel channel(*link_, [this] { SearchDevices(true); });
+    const std::vector<ops::RestoreResult> results = ops::sendRestores(plans, channel);
     QStringList failures;
     std::size_t verifiedCount = 0;
-    std::map<MacAddress, QString> awaited;
-    for (std::size_t index : dialog.chosen()) {
-        const TGlintraCtrl& record = entries[index].plan->record;
-        const SendOutcome outcome = isLegacy(record) ? sendConfigLegacy(link_->endpoint(), record)
-                                                     : sendConfig(link_->endpoint(), record);
-        if (outcome != SendOutcome::Sent) {
-            failures << QStringLiteral("%1: the settings could not be sent").arg(nameOf(record));
-            continue;
+    for (const ops::RestoreResult& result : results) {
+        if (result.verified) {
+            ++verifiedCount;
+        } else {
+            failures << result.failure;
         }
-        awaited[record.MAC] = nameOf(record);
-        link_->verifier().expect(record);
-    }
-    if (!awaited.empty()) {
-        QEventLoop loop;
-        const auto done = [&](const TGlintraCtrl& s, const QString& failure) {
-            const auto it = awaited.find(s.MAC);
-            if (it == awaited.end()) return;
-            if (failure.isEmpty()) {
-                ++verifiedCount;
-            } else {
-                failures << QStringLiteral("%1: %2").arg(it->second, failure);
-            }
-            awaited.erase(it);
-            if (awaited.empty()) loop.quit();
-        };
-        WriteVerifier& verifier = link_->verifier();
-        const auto c1 = connect(&verifier, &WriteVerifier::verified, &loop,
-                                [&](const TGlintraCtrl& s) { done(s, {}); });
-        const auto c2 = connect(
-            &verifier, &WriteVerifier::disagreed, &loop,
-            [&](const TGlintraCtrl& s, const std::vector<config::FieldDifference>& differences) {
-                done(s, QStringLiteral("did not take %1").arg(differencesText(differences)));
-            });
-        const auto c3 =
-            connect(&verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
-                done(s, QStringLiteral("did not answer after the restore"));
-            });
-        pauseWithoutFreezing(kSettleBeforeSearchMs);
-        SearchDevices(true);
-        // The check's own time limit ends the wait for a controller that stays silent.
-        if (!awaited.empty()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        disconnect(c1);
-        disconnect(c2);
-        disconnect(c3);
     }
 
     if (!failures.isEmpty()) {

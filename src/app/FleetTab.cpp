@@ -70,7 +70,13 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
         lblFleetLimits->setText(lines.join(QLatin1Char('\n')));
         lblFleetLimits->show();
     }
-    link_.setExtraPollAddresses(loadPollAddresses());
+    QString pollProblem;
+    link_.setExtraPollAddresses(loadPollAddresses(&pollProblem));
+    if (!pollProblem.isEmpty()) {
+        QTimer::singleShot(0, this, [this, pollProblem] {
+            MessageBoxes::show(window(), MessageKind::Information, pollProblem);
+        });
+    }
     editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
 
     connect(&link_, &ControllerLink::controllerListed, this, &FleetTab::scheduleRefresh);

@@ -1,10 +1,18 @@
 #include "app/HealthLimitsFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
+#include "link/BoundedFile.h"
+
 namespace glintra {
+
+namespace {
+
+// A few lines of "key = value"; anything far longer is not this file.
+constexpr qint64 kLargestFile = 64 * 1024;
+
+}  // namespace
 
 QString healthLimitsFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -12,9 +20,15 @@ QString healthLimitsFilePath() {
 }
 
 fleet::HealthLimitsRead loadHealthLimits() {
-    QFile file(healthLimitsFilePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return fleet::readHealthLimits(file.readAll().toStdString());
+    const files::BoundedRead file = files::readBoundedFile(healthLimitsFilePath(), kLargestFile);
+    if (file.status == files::BoundedRead::Status::Missing) return {};
+    if (!file.read()) {
+        fleet::HealthLimitsRead unread;
+        unread.problems.push_back("The file was not read (" + file.reason.toStdString() +
+                                  "); the built-in limits apply.");
+        return unread;
+    }
+    return fleet::readHealthLimits(file.bytes.toStdString());
 }
 
 }  // namespace glintra

@@ -54,8 +54,13 @@ const std::vector<CommandSpec>& commandSpecs() {
          "TARGET",
          1,
          1,
-         "print every field a controller reports",
-         {kAdapter, kTimeout, kPoll, {"--json", "", "print a JSON object"}}},
+         "print every field a controller reports, in the names set takes",
+         {kAdapter, kTimeout, kPoll, {"--json", "", "print a JSON object"}},
+         "Prints the controller's settings one NAME=VALUE line each, exactly as glintra set\n"
+         "takes them (and as a backup file names them), then what it reports about itself,\n"
+         "read-only, one \"name: value\" line each. With --json: an object with \"identity\"\n"
+         "(read-only, as in a backup), \"settings\" (as in a backup; absent while the\n"
+         "controller runs its bootloader) and \"reported\" (read-only).\n"},
         {"identify",
          "TARGET",
          1,
@@ -94,7 +99,15 @@ const std::vector<CommandSpec>& commandSpecs() {
           kTimeout,
           kPoll,
           {"--all", "", "every controller that answers"},
-          {"-o", "FILE", "the backup file to write (required)"}}},
+          {"--only", "ADDR",
+           "where one MAC answers from several addresses, keep the one at ADDR (repeatable)",
+           true},
+          {"-o", "FILE", "the backup file to write (required)"}},
+         "A backup holds each controller, each MAC address, once. When one MAC answers from\n"
+         "several addresses (a cloned or mis-programmed controller), nothing is written and\n"
+         "the command fails naming the MAC and its addresses, unless --only names the\n"
+         "address to keep. A controller in its bootloader reports no configuration: --all\n"
+         "leaves it out and says so, a named one fails the command.\n"},
         {"restore",
          "FILE",
          1,
@@ -233,6 +246,7 @@ std::string helpText(const CommandSpec* command) {
         text +=
             "\nTARGET is a controller's IP address, its MAC address (02:47:4c:00:00:11) or its "
             "nickname.\n"
+            "'glintra help fields' lists the field names of show, set and backup files.\n"
             "Exit status: 0 success, 1 the work failed, 2 usage error.\n";
         return text;
     }

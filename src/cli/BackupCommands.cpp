@@ -7,6 +7,10 @@
 #include "cli/Values.h"
 #include "rules/restore/RestoreRules.h"
 #include "link/backup/BackupFile.h"
+#include "link/ops/BackupOperation.h"
+#include "link/ops/RestoreOperation.h"
+#include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
 #include "model/SavedController.h"
 
 namespace glintra::cli {
@@ -80,6 +84,21 @@ void printPlan(QTextStream& out, const PlannedRestore& p) {
     out.flush();
 }
 
+// The command line's way to a controller: one poll per controller after the messages, each
+// reply compared with what was sent.
+class SessionRestoreChannel : public ops::RestoreChannel {
+  public:
+    explicit SessionRestoreChannel(Session& session) : session_(session) {}
+    QString send(const TGlintraCtrl& record) override { return session_.sendConfiguration(record); }
+    void verify(std::span<const TGlintraCtrl> sent,
+                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override {
+        for (const TGlintraCtrl& record : sent) done(record, session_.verifyTaken(record));
+    }
+
+  private:
+    Session& session_;
+};
+
 }  // namespace
 
 ExitCode runBackup(Session& session, const Invocation& invocation) {
@@ -89,20 +108,23 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
     if (all == !invocation.arguments.empty()) {
         return session.usage(QStringLiteral("name the controllers to back up, or give --all"));
     }
+    std::vector<Ipv4> keep;
+    if (const auto only = invocation.value("--only")) {
+        for (const QString& text : QString::fromStdString(*only).split(QLatin1Char(','))) {
+            const auto address = parseIpv4(text.trimmed().toStdString());
+            if (!address) {
+                return session.usage(
+                    QStringLiteral("--only takes IPv4 addresses, not \"%1\"").arg(text));
+            }
+            keep.push_back(*address);
+        }
+    }
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
 
-    std::vector<TGlintraCtrl> records;
+    std::vector<TGlintraCtrl> found;
     if (all) {
-        for (const TGlintraCtrl& record : session.replies()) {
-            if (const std::string problem = config::backupProblem(record); !problem.empty()) {
-                session.err() << "glintra: left out " << describe(record) << ": "
-                              << fromUtf8(problem) << Qt::endl;
-                continue;
-            }
-            records.push_back(record);
-        }
-        if (records.empty()) return session.fail(QStringLiteral("no controller to back up"));
+        found = session.replies();
     } else {
         for (const std::string& target : invocation.arguments) {
             const auto index = session.match(QString::fromStdString(target));
@@ -112,18 +134,45 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
                 return session.fail(QStringLiteral("cannot back up %1: %2")
                                         .arg(describe(record), fromUtf8(problem)));
             }
-            const bool twice = std::any_of(records.begin(), records.end(),
-                                           [&](const auto& r) { return r.MAC == record.MAC; });
-            if (!twice) records.push_back(record);
+            found.push_back(record);
         }
     }
-    const QString file = QString::fromStdString(*path);
-    if (const QString error = backup::writeBackupFile(file, backup::makeBackup(records));
-        !error.isEmpty()) {
-        return session.fail(error);
+    for (const Ipv4& address : keep) {
+        const bool answered = std::any_of(found.begin(), found.end(), [&](const auto& r) {
+            return r.CurrentIP == address;
+        });
+        if (!answered) {
+            return session.fail(
+                QStringLiteral("--only %1: no controller of the backup answered from there")
+                    .arg(QString::fromStdString(addressText(address))));
+        }
     }
-    session.out() << "Backed up " << records.size() << " controller(s) to " << file << Qt::endl;
-    return kSuccess;
+
+    const QString file = QString::fromStdString(*path);
+    ops::BackupRequest request;
+    request.found = found;
+    request.keep = keep;
+    request.macText = macString;
+    request.howToKeep = QStringLiteral("Name the address to keep with --only ADDRESS.");
+    request.choosePath = [&file] { return file; };
+    const ops::BackupOutcome outcome = ops::backUp(request);
+    for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+        session.err() << "glintra: left out " << describe(left.record) << ": "
+                      << fromUtf8(left.reason) << Qt::endl;
+    }
+    switch (outcome.status) {
+        case ops::BackupOutcome::Status::Written:
+            session.out() << "Backed up " << outcome.written << " controller(s) to " << file
+                          << Qt::endl;
+            return kSuccess;
+        case ops::BackupOutcome::Status::NothingToBackUp:
+        case ops::BackupOutcome::Status::Cancelled:
+            return session.fail(QStringLiteral("no controller to back up"));
+        case ops::BackupOutcome::Status::AnsweredTwice:
+        case ops::BackupOutcome::Status::WriteFailed:
+            break;
+    }
+    return session.fail(outcome.error);
 }
 
 ExitCode runRestore(Session& session, const Invocation& invocation) {
@@ -141,41 +190,48 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
     }
     if (const auto openCode = session.open()) return *openCode;
     if (const auto pollCode = session.pollAll()) return *pollCode;
+    std::optional<std::size_t> cloneOnto;
+    if (to) {
+        cloneOnto = session.match(QString::fromStdString(*to));
+        if (!cloneOnto) return kFailed;
+    }
 
     rules::RestoreOptions options;
     options.withNetwork = invocation.has("--with-network");
     options.withName = invocation.has("--with-name");
+    const std::vector<ops::RestoreTarget> targets =
+        ops::planRestores(*chosen, session.replies(), options, cloneOnto);
     std::vector<PlannedRestore> planned;
     int failed = 0;
     bool refused = false;
-    for (const config::SavedController* saved : *chosen) {
-        std::optional<std::size_t> index;
-        if (to) {
-            index = session.match(QString::fromStdString(*to));
-            if (!index) return kFailed;
-        } else {
-            const auto& replies = session.replies();
-            const auto found = std::find_if(replies.begin(), replies.end(), [&](const auto& r) {
-                return r.MAC == saved->identity.mac;
-            });
-            if (found == replies.end()) {
+    for (const ops::RestoreTarget& target : targets) {
+        const config::SavedController& saved = *target.saved;
+        switch (target.state) {
+            case ops::RestoreTarget::State::NotFound:
                 session.fail(QStringLiteral("%1 (%2) did not answer")
-                                 .arg(macOf(*saved),
-                                      printable(QString::fromStdU16String(saved->identity.model))));
+                                 .arg(macOf(saved),
+                                      printable(QString::fromStdU16String(saved.identity.model))));
                 ++failed;
-                continue;
-            }
-            index = static_cast<std::size_t>(found - replies.begin());
+                break;
+            case ops::RestoreTarget::State::AnsweredTwice:
+                session.fail(
+                    QStringLiteral("%1; name the one to restore onto with --only %2 --to ADDRESS")
+                        .arg(fromUtf8(rules::answeredTwiceText(
+                                 {saved.identity.mac, target.addresses},
+                                 macOf(saved).toStdString())),
+                             macOf(saved)));
+                ++failed;
+                break;
+            case ops::RestoreTarget::State::Refused:
+                session.fail(QStringLiteral("refused for %1, saved as %2: %3")
+                                 .arg(describe(session.replies()[*target.listed]), macOf(saved),
+                                      fromUtf8(target.plan.refusal)));
+                refused = true;
+                break;
+            case ops::RestoreTarget::State::Planned:
+                planned.push_back({&saved, target.plan});
+                break;
         }
-        rules::RestorePlan plan = rules::planRestore(*saved, session.replies()[*index], options);
-        if (!plan.ok()) {
-            session.fail(QStringLiteral("refused for %1, saved as %2: %3")
-                             .arg(describe(session.replies()[*index]), macOf(*saved),
-                                  fromUtf8(plan.refusal)));
-            refused = true;
-            continue;
-        }
-        planned.push_back({saved, std::move(plan)});
     }
     if (refused) return session.fail(QStringLiteral("nothing restored"));
     for (const PlannedRestore& p : planned) printPlan(session.out(), p);
@@ -185,20 +241,20 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
         return session.fail(QStringLiteral("nothing sent"));
     }
 
+    // A controller that already holds every saved setting is left alone.
+    std::vector<const rules::RestorePlan*> toSend;
     for (const PlannedRestore& p : planned) {
-        if (p.plan.changes.empty()) continue;
-        if (const QString error = session.sendConfiguration(p.plan.record); !error.isEmpty()) {
-            session.fail(error);
-            ++failed;
-            continue;
-        }
-        if (const QString problem = session.verifyTaken(p.plan.record); !problem.isEmpty()) {
-            session.fail(problem);
-            ++failed;
-            continue;
-        }
-        session.out() << "Restored and verified " << describe(p.plan.record) << Qt::endl;
+        if (!p.plan.changes.empty()) toSend.push_back(&p.plan);
     }
+    SessionRestoreChannel channel(session);
+    ops::sendRestores(toSend, channel, [&](const ops::RestoreResult& result) {
+        if (!result.verified) {
+            session.fail(result.failure);
+            ++failed;
+            return;
+        }
+        session.out() << "Restored and verified " << describe(result.record) << Qt::endl;
+    });
     if (failed) {
         return session.fail(
             QStringLiteral("%1 of %2 controller(s) failed").arg(failed).arg(chosen->size()));

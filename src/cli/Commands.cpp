@@ -86,15 +86,45 @@ ExitCode reportSend(Session& session, SendOutcome outcome, const TGlintraCtrl& r
     return session.fail(QStringLiteral("could not send to %1").arg(describe(record)));
 }
 
-// The configurable fields, for set's help.
+QString generationText(config::Carried carried) {
+    switch (carried) {
+        case config::Carried::Both:
+            return QStringLiteral("both");
+        case config::Carried::Current:
+            return QStringLiteral("current");
+        case config::Carried::CurrentWithWhite:
+            return QStringLiteral("current 6+");
+        case config::Carried::Legacy:
+            return QStringLiteral("legacy");
+    }
+    return {};
+}
+
+// The names show prints, set takes and a backup holds: `glintra help fields` and set's help.
 QString fieldsHelp() {
-    QString text = QStringLiteral("\nFields:\n");
+    QString text = QStringLiteral(
+        "\nFields (what glintra set takes, glintra show prints under \"settings\" and a backup\n"
+        "holds; generation: both, current = protocol 5 and up, current 6+, legacy = 4 and "
+        "below):\n");
     for (const config::FieldInfo& field : config::allFields()) {
-        text += QStringLiteral("  %1%2\n")
+        text += QStringLiteral("  %1%2%3\n")
                     .arg(QString::fromLatin1(field.name.data(), field.name.size()), -22)
+                    .arg(generationText(field.carried), -12)
                     .arg(QString::fromLatin1(field.meaning.data(), field.meaning.size()));
     }
+    text += QStringLiteral(
+        "\nRead-only (glintra show prints them under \"identity\" and \"reported\"; no "
+        "message\nconfigures them, so set does not take them):\n");
+    for (const auto& [name, meaning] : readOnlyFieldHelp()) {
+        text += QStringLiteral("  %1%2\n").arg(name, -22).arg(meaning);
+    }
     return text;
+}
+
+bool asksForFieldsHelp(const QStringList& words) {
+    return words.size() == 2 &&
+           (words[0] == QLatin1String("help") || words[0] == QLatin1String("--help")) &&
+           words[1] == QLatin1String("fields");
 }
 
 }  // namespace
@@ -180,6 +210,11 @@ ExitCode runTest(Session& session, const Invocation& invocation) {
 }
 
 int run(const QStringList& words, QTextStream& out, QTextStream& err) {
+    if (asksForFieldsHelp(words)) {
+        out << fieldsHelp().mid(1);
+        out.flush();
+        return kSuccess;
+    }
     std::vector<std::string> args;
     for (const QString& word : words) args.push_back(word.toStdString());
     const ParseResult parsed = parseArguments(args);
@@ -194,7 +229,10 @@ int run(const QStringList& words, QTextStream& out, QTextStream& err) {
     }
     if (invocation.help) {
         out << fromUtf8(helpText(invocation.command));
-        if (invocation.command && invocation.command->name == "set") out << fieldsHelp();
+        if (invocation.command &&
+            (invocation.command->name == "set" || invocation.command->name == "show")) {
+            out << fieldsHelp();
+        }
         out.flush();
         return kSuccess;
     }

@@ -2,8 +2,11 @@
 
 #include <QStringList>
 
+#include "link/backup/BackupFile.h"
+#include "model/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
+#include "model/SavedController.h"
 
 namespace glintra::cli {
 
@@ -34,6 +37,115 @@ QString cellText(const TGlintraCtrl& record, int column) {
     return QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]);
 }
 
+QString fieldName(const config::FieldInfo& field) {
+    return QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
+}
+
+QJsonObject identityJson(const TGlintraCtrl& r) {
+    const config::ControllerIdentity identity = config::identityOf(r);
+    return {
+        {"mac", macString(identity.mac)},
+        {"model", text(identity.model)},
+        {"protocolVersion", identity.protocolVersion},
+        {"firmware", text(identity.firmware)},
+    };
+}
+
+// Name, meaning and value of every read-only fact `show` reports beyond the identity.
+struct Reported {
+    const char* name;
+    const char* meaning;
+    QJsonValue (*value)(const TGlintraCtrl&);
+};
+
+const std::vector<Reported>& reportedFields() {
+    static const std::vector<Reported> table = {
+        {"ip", "the address the controller answers from",
+         [](const TGlintraCtrl& r) { return dotted(r.CurrentIP); }},
+        {"currentSubnetMask", "the subnet mask it works with now",
+         [](const TGlintraCtrl& r) { return dotted(r.CurrentSM); }},
+        {"temperature", "its temperature as the device list shows it",
+         [](const TGlintraCtrl& r) {
+             return QJsonValue(cellText(r, DeviceTable::TemperatureColumn));
+         }},
+        {"temperatureCelsius", "the same in degrees Celsius, or null without a reading",
+         [](const TGlintraCtrl& r) {
+             const auto celsius = temperatureCelsius(r.Temperature);
+             return celsius && !isInBootloader(r) ? QJsonValue(*celsius) : QJsonValue();
+         }},
+        {"inBootloader", "true while it runs its bootloader (it then has no settings)",
+         [](const TGlintraCtrl& r) { return QJsonValue(isInBootloader(r)); }},
+        {"outputs", "pixel outputs (current controllers; the lists of settings have as many)",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.NumStrings); }},
+        {"usableOutputs", "outputs usable with the pixel IC and output mode set",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.NumUsableOutputs); }},
+        {"dmxOutputs", "DMX512 outputs (current controllers)",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.DMXOutputs); }},
+        {"maxPixels", "the most pixels the controller drives",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.MaxPixels); }},
+        {"hardwareRevision", "its hardware revision",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.HwRev); }},
+        {"brand", "the brand it is sold under (0 to 6)",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.Brand); }},
+        {"voltageBanks", "supply voltage banks it measures",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.NumBanks); }},
+        {"voltages", "supply voltages per bank, tenths of a volt",
+         [](const TGlintraCtrl& r) { return list(r.Voltage); }},
+        {"minimumProgramVersion", "the oldest program version that may configure it",
+         [](const TGlintraCtrl& r) {
+             return QJsonValue(QStringLiteral("%1.%2.%3")
+                                   .arg(r.MinHelmsaryVer[0])
+                                   .arg(r.MinHelmsaryVer[1])
+                                   .arg(r.MinHelmsaryVer[2]));
+         }},
+        {"pixelIcs", "its pixel ICs by name; pixelIc is an index into this list",
+         [](const TGlintraCtrl& r) { return texts(r.DriverNames); }},
+        {"pixelIcTypes", "each pixel IC's type",
+         [](const TGlintraCtrl& r) { return list(r.DriverType); }},
+        {"pixelIcSpeeds", "each pixel IC's speed choice",
+         [](const TGlintraCtrl& r) { return list(r.DriverSpeed); }},
+        {"pixelIcExpandable", "1 for each pixel IC with an alternative output mode",
+         [](const TGlintraCtrl& r) { return list(r.DriverExpandable); }},
+        {"dmxSacnCapable", "its DMX512 outputs take sACN",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.DmxSacnCapable); }},
+        {"dmxArtNetCapable", "its DMX512 outputs take Art-Net",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.DmxArtNetCapable); }},
+        {"testMode", "the test pattern it runs (0 none; glintra test changes it)",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.TestMode); }},
+        {"testColour", "the test colour, red, green, blue, white",
+         [](const TGlintraCtrl& r) { return list(r.TestModeCols); }},
+        {"testOutput", "the output of the single-pixel test",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.TestOutputNum); }},
+        {"testPixel", "the pixel of the single-pixel test",
+         [](const TGlintraCtrl& r) { return QJsonValue(r.TestSinglePixelNum); }},
+    };
+    return table;
+}
+
+QJsonObject reportedJson(const TGlintraCtrl& r) {
+    QJsonObject reported;
+    for (const Reported& field : reportedFields()) reported.insert(field.name, field.value(r));
+    return reported;
+}
+
+QString shownValue(const QJsonValue& value) {
+    if (value.isArray()) {
+        QStringList items;
+        for (const QJsonValue& item : value.toArray()) items << shownValue(item);
+        return items.join(QStringLiteral(", "));
+    }
+    if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isNull()) return QStringLiteral("none");
+    return value.toVariant().toString();
+}
+
+void appendReadOnly(QString& out, const QJsonObject& object, const QStringList& order) {
+    for (const QString& name : order) {
+        out += name + QStringLiteral(": ") + printable(shownValue(object.value(name))) +
+               QLatin1Char('\n');
+    }
+}
+
 }  // namespace
 
 QString macString(const MacAddress& mac) {
@@ -48,98 +160,45 @@ QString printable(const QString& text) {
     return out;
 }
 
-std::vector<std::pair<QString, QJsonValue>> recordFields(const TGlintraCtrl& r) {
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(r.MinHelmsaryVer[0])
-                                .arg(r.MinHelmsaryVer[1])
-                                .arg(r.MinHelmsaryVer[2]);
-    return {
-        {"CurrentIP", dotted(r.CurrentIP)},
-        {"DHCP", r.DHCP},
-        {"Nickname", text(Text(r.Nickname.begin(), r.Nickname.end()))},
-        {"Firmware", text(r.Firmware)},
-        {"MAC", macString(r.MAC)},
-        {"Temperature", r.Temperature},
-        {"NumNodes", list(r.NumNodes)},
-        {"Protocol", r.Protocol},
-        {"DmxMix", r.DmxMix},
-        {"MixMode", r.MixMode},
-        {"StaticIP", dotted(r.StaticIP)},
-        {"SM", dotted(r.SM)},
-        {"DmxStart", r.DmxStart},
-        {"SacnUniv", r.SacnUniv},
-        {"SacnChan", r.SacnChan},
-        {"DriverChip", r.DriverChip},
-        {"Gamma", list(r.Gamma)},
-        {"Voltage", list(r.Voltage)},
-        {"AdvUniv", list(r.AdvUniv)},
-        {"AdvChan", list(r.AdvChan)},
-        {"AdvNull", list(r.AdvNull)},
-        {"AdvZig", list(r.AdvZig)},
-        {"AdvReverse", list(r.AdvReverse)},
-        {"RgbOrder", list(r.RgbOrder)},
-        {"DmxOutOn", list(r.DmxOutOn)},
-        {"DmxOutUniv", list(r.DmxOutUniv)},
-        {"HwRev", r.HwRev},
-        {"NumStrings", r.NumStrings},
-        {"NumUsableOutputs", r.NumUsableOutputs},
-        {"ProtocolSpeed", r.ProtocolSpeed},
-        {"AdvRgbOrder", list(r.AdvRgbOrder)},
-        {"Grouping", list(r.Grouping)},
-        {"Brightness", list(r.Brightness)},
-        {"HoldLastFrame", r.HoldLastFrame},
-        {"FanTemp", r.FanTemp},
-        {"CurrentSM", dotted(r.CurrentSM)},
-        {"CondensedMode", r.CondensedMode},
-        {"MinHelmsaryVer", version},
-        {"TestMode", r.TestMode},
-        {"TestModeCols", list(r.TestModeCols)},
-        {"TestOutputNum", r.TestOutputNum},
-        {"TestSinglePixelNum", r.TestSinglePixelNum},
-        {"LedType", r.LedType},
-        {"ModelName", text(r.ModelName)},
-        {"SimpleConfig", r.SimpleConfig},
-        {"DMXOutputs", r.DMXOutputs},
-        {"NumDrivers", r.NumDrivers},
-        {"DriverNameLength", r.DriverNameLength},
-        {"DriverType", list(r.DriverType)},
-        {"DriverSpeed", list(r.DriverSpeed)},
-        {"DriverExpandable", list(r.DriverExpandable)},
-        {"DriverNames", texts(r.DriverNames)},
-        {"QuorvaneProtVer", r.QuorvaneProtVer},
-        {"Brand", r.Brand},
-        {"NumBanks", r.NumBanks},
-        {"MaxPixels", r.MaxPixels},
-        {"Model", text(r.Model)},
-        {"DmxSacnCapable", r.DmxSacnCapable},
-        {"DmxArtNetCapable", r.DmxArtNetCapable},
-    };
-}
-
 QJsonObject recordJson(const TGlintraCtrl& record) {
-    QJsonObject object;
-    for (const auto& [name, value] : recordFields(record)) object.insert(name, value);
+    QJsonObject object{{"identity", identityJson(record)}, {"reported", reportedJson(record)}};
+    if (config::backupProblem(record).empty()) {
+        object.insert("settings", backup::settingsJson(config::saveController(record).values));
+    }
     return object;
 }
 
 QString recordText(const TGlintraCtrl& record) {
     QString out;
-    for (const auto& [name, value] : recordFields(record)) {
-        QString shown;
-        if (value.isArray()) {
-            QStringList items;
-            for (const QJsonValue& item : value.toArray()) {
-                items << (item.isString() ? item.toString() : item.toVariant().toString());
-            }
-            shown = items.join(QStringLiteral(", "));
-        } else if (value.isBool()) {
-            shown = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        } else {
-            shown = value.toVariant().toString();
+    if (const std::string problem = config::backupProblem(record); problem.empty()) {
+        out += QStringLiteral("# Settings, as glintra set takes them:\n");
+        for (const config::FieldInfo* field : config::fieldsFor(record.QuorvaneProtVer)) {
+            const std::string value = config::formatValue(*field, config::readField(record, *field));
+            out += fieldName(*field) + QLatin1Char('=') +
+                   printable(QString::fromStdString(value)) + QLatin1Char('\n');
         }
-        out += name + QStringLiteral(": ") + printable(shown) + QLatin1Char('\n');
+    } else {
+        out += QStringLiteral("# No settings: %1\n").arg(QString::fromStdString(problem));
     }
+    out += QStringLiteral("# Read-only:\n");
+    appendReadOnly(out, identityJson(record), {"mac", "model", "protocolVersion", "firmware"});
+    QStringList reported;
+    for (const Reported& field : reportedFields()) reported << QString::fromLatin1(field.name);
+    appendReadOnly(out, reportedJson(record), reported);
     return out;
+}
+
+std::vector<std::pair<QString, QString>> readOnlyFieldHelp() {
+    std::vector<std::pair<QString, QString>> help = {
+        {"mac", "its Ethernet address"},
+        {"model", "the model it reports"},
+        {"protocolVersion", "the protocol version it speaks (0 to 4: legacy)"},
+        {"firmware", "its firmware version"},
+    };
+    for (const Reported& field : reportedFields()) {
+        help.emplace_back(QString::fromLatin1(field.name), QString::fromLatin1(field.meaning));
+    }
+    return help;
 }
 
 QJsonObject listingJson(const TGlintraCtrl& record) {

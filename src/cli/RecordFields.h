@@ -11,13 +11,20 @@
 
 namespace glintra::cli {
 
-// Every field of a controller's record under its record name, in record order: texts as
-// strings, addresses dotted, the MAC as "02:47:4c:00:00:11", versions as "2.3.0", lists as
-// arrays.
-std::vector<std::pair<QString, QJsonValue>> recordFields(const TGlintraCtrl& record);
+// What `glintra show` prints of a controller, in the names of `glintra set` and the backup
+// file: "identity" (MAC, model, protocol version, firmware; as a backup's identity), "settings"
+// (every field of the controller's generation, as a backup holds it and as `set` takes it;
+// absent while the controller reports no configuration) and "reported" (what the controller
+// reports about itself and no message configures: its current address, temperature, outputs,
+// pixel ICs, test mode...). Identity and reported are read-only.
 QJsonObject recordJson(const TGlintraCtrl& record);
-// "Name: value" lines, lists joined with ", ".
+// The same as text: the settings one "name=value" line each, exactly as `set` takes them, then
+// the read-only names as "name: value" lines.
 QString recordText(const TGlintraCtrl& record);
+
+// The read-only names `show` prints beside the settings, with what each means, for
+// `glintra help fields`.
+std::vector<std::pair<QString, QString>> readOnlyFieldHelp();
 
 // What the device list shows of a controller, with its MAC, as one JSON object.
 QJsonObject listingJson(const TGlintraCtrl& record);

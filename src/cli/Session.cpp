@@ -73,7 +73,9 @@ std::optional<ExitCode> Session::open() {
         return usage(QStringLiteral("more than one adapter; choose one with --adapter: %1")
                          .arg(listed.join(QStringLiteral(", "))));
     }
-    QStringList extra = loadPollAddresses();
+    QString unread;
+    QStringList extra = loadPollAddresses(&unread);
+    if (!unread.isEmpty()) err_ << "glintra: " << unread << Qt::endl;
     if (const auto wanted = invocation_.value("--poll")) {
         QString wrong;
         const auto parsed = parsePollAddresses(QString::fromStdString(*wanted), wrong);
@@ -158,8 +160,7 @@ std::optional<std::size_t> Session::findAgainIndex(const MacAddress& mac) {
 }
 
 QString Session::sendConfiguration(const TGlintraCtrl& record) {
-    const SendOutcome outcome =
-        isLegacy(record) ? sendConfigLegacy(endpoint(), record) : sendConfig(endpoint(), record);
+    const SendOutcome outcome = glintra::sendConfiguration(endpoint(), record);
     switch (outcome) {
         case SendOutcome::Sent:
             return {};

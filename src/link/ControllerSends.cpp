@@ -27,6 +27,10 @@ SendOutcome sendPollRequest(UdpEndpoint& endpoint, const QString& to) {
     return sendIfBuilt(endpoint, to, encodePollRequest());
 }
 
+SendOutcome sendConfiguration(UdpEndpoint& endpoint, const TGlintraCtrl& record) {
+    return isLegacy(record) ? sendConfigLegacy(endpoint, record) : sendConfig(endpoint, record);
+}
+
 SendOutcome sendConfig(UdpEndpoint& endpoint, const TGlintraCtrl& record) {
     return sendIfBuilt(endpoint, destinationOf(record), encodeConfig(record));
 }

@@ -26,6 +26,10 @@ QString destinationOf(const TGlintraCtrl& record);
 // The search's poll request, to everyone on the bound adapter's network.
 SendOutcome sendPollRequest(UdpEndpoint& endpoint, const QString& to = kBroadcastAddress);
 
+// The configuration message of the record's generation: the legacy layout for protocol 4 and
+// below, the current one otherwise. Callers send a configuration through this one choice.
+SendOutcome sendConfiguration(UdpEndpoint& endpoint, const TGlintraCtrl& record);
+
 // Messages built from a controller's record. Each sends nothing (NotSent) when the message
 // has no layout for the record's protocol version.
 SendOutcome sendConfig(UdpEndpoint& endpoint, const TGlintraCtrl& record);

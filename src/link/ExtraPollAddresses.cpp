@@ -1,16 +1,20 @@
 #include "link/ExtraPollAddresses.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "link/BoundedFile.h"
+
 namespace glintra {
 
 namespace {
+
+// One address a line: a few thousand lines at most, far below this.
+constexpr qint64 kLargestFile = 1024 * 1024;
 
 bool isPollable(const QString& word) {
     // QHostAddress also takes "10.1" and similar shorthand; a setting holds four numbers.
@@ -43,13 +47,21 @@ QString pollAddressesFilePath() {
         .filePath(QStringLiteral("glintra-config/poll-addresses.conf"));
 }
 
-QStringList loadPollAddresses() {
-    QFile file(pollAddressesFilePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
+QStringList loadPollAddresses(QString* problem) {
+    const QString path = pollAddressesFilePath();
+    const files::BoundedRead file = files::readBoundedFile(path, kLargestFile);
+    if (file.status == files::BoundedRead::Status::Missing) return {};
+    if (!file.read()) {
+        if (problem) {
+            *problem = QStringLiteral("The saved poll addresses in %1 are not used: %2.")
+                           .arg(path, file.reason);
+        }
+        return {};
+    }
     QString error;
     // One address a line; a line that is not an address is skipped rather than losing the rest.
     QStringList addresses;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString& line : QString::fromUtf8(file.bytes).split(QLatin1Char('\n'))) {
         if (const auto parsed = parsePollAddresses(line, error)) {
             for (const QString& a : *parsed) {
                 if (!addresses.contains(a)) addresses << a;

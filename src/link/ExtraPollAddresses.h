@@ -18,8 +18,10 @@ std::optional<QStringList> parsePollAddresses(const QString& text, QString& erro
 
 // The setting both the main window and glintra read:
 // $XDG_CONFIG_HOME/glintra-config/poll-addresses.conf.
+// A missing file holds no address. One that cannot be read (a device, a pipe, a folder, a file
+// far too large) holds none either, and `problem`, when given, gets the sentence that says so.
 QString pollAddressesFilePath();
-QStringList loadPollAddresses();
+QStringList loadPollAddresses(QString* problem = nullptr);
 // Written atomically; false when the file cannot be written.
 bool savePollAddresses(const QStringList& addresses);
 

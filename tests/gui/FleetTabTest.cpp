@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "GuiTestSupport.h"
 #include "app/FleetTab.h"
 #include "app/HealthLimitsFile.h"
@@ -128,6 +130,21 @@ TEST_F(FleetTabTest, UnreadableRememberedFileIsSetAsideWithAMessage) {
     EXPECT_EQ(kept.readAll(), "{ not json");
 }
 
+// Saved poll addresses that are a pipe nobody writes to: not waited on, none used, and said.
+TEST_F(FleetTabTest, UnreadablePollAddressesAreNotWaitedOnAndAreReported) {
+    const QString path = pollAddressesFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto window = open();
+    QFile::remove(path);
+    ASSERT_TRUE(waitFor([&] { return messages.shown.size() == 1; }));
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
+    EXPECT_TRUE(messages.shown[0].text.contains("The saved poll addresses in " + path +
+                                                " are not used: it is a pipe (FIFO), not a file"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(control<QLineEdit>(window.get(), "editPollAddresses")->text().isEmpty());
+}
+
 TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     const QString path = healthLimitsFilePath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -158,6 +175,16 @@ TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     window.reset();
     window = open();
     EXPECT_TRUE(control<QLabel>(window.get(), "lblFleetLimits")->isHidden());
+
+    // A pipe nobody writes to is not waited on: the built-in limits, and why.
+    window.reset();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    window = open();
+    QFile::remove(path);
+    label = control<QLabel>(window.get(), "lblFleetLimits");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->text().contains("The file was not read (it is a pipe (FIFO), not a file)"))
+        << label->text();
 }
 
 TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {

@@ -1,6 +1,5 @@
 #include "link/backup/BackupFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "link/BoundedFile.h"
 #include "model/BuildConstants.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
@@ -60,13 +60,7 @@ QJsonObject controllerJson(const SavedController& saved) {
         {"protocolVersion", saved.identity.protocolVersion},
         {"firmware", qText(saved.identity.firmware)},
     };
-    QJsonObject settings;
-    for (const auto& value : saved.values) {
-        settings.insert(QString::fromUtf8(value.field->name.data(),
-                                          static_cast<qsizetype>(value.field->name.size())),
-                        jsonValue(value.value));
-    }
-    return {{"identity", identity}, {"settings", settings}};
+    return {{"identity", identity}, {"settings", settingsJson(saved.values)}};
 }
 
 std::optional<int64_t> wholeNumber(const QJsonValue& value) {
@@ -206,6 +200,16 @@ bool endsEarly(const QByteArray& json, const QJsonParseError& error) {
 
 }  // namespace
 
+QJsonObject settingsJson(const std::vector<config::NamedValue>& values) {
+    QJsonObject settings;
+    for (const auto& value : values) {
+        settings.insert(QString::fromUtf8(value.field->name.data(),
+                                          static_cast<qsizetype>(value.field->name.size())),
+                        jsonValue(value.value));
+    }
+    return settings;
+}
+
 BackupDocument makeBackup(std::span<const TGlintraCtrl> records, const QDateTime& time) {
     BackupDocument backup;
     backup.programVersion =
@@ -280,22 +284,24 @@ BackupReadResult readBackupJson(const QByteArray& json) {
 }
 
 BackupReadResult readBackupFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {std::nullopt, QString("Cannot read %1: %2").arg(path, file.errorString())};
+    const files::BoundedRead file = files::readBoundedFile(path, kLargestFile);
+    if (!file.read()) {
+        return {std::nullopt, QString("Cannot read %1: %2").arg(path, file.reason)};
     }
-    if (file.size() > kLargestFile) {
-        return {std::nullopt, QString("%1 is far too large to be a backup file.").arg(path)};
-    }
-    return readBackupJson(file.readAll());
+    return readBackupJson(file.bytes);
 }
 
 QString writeBackupFile(const QString& path, const BackupDocument& backup) {
+    const QByteArray json = backupJson(backup);
+    // A backup that its own restore would refuse is no backup: it is not written at all.
+    if (const BackupReadResult check = readBackupJson(json); !check.document) {
+        return QString("Nothing was written to %1: the backup would not read back (%2)")
+            .arg(path, check.error);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QString("Cannot write %1: %2").arg(path, file.errorString());
     }
-    const QByteArray json = backupJson(backup);
     if (file.write(json) != json.size() || !file.commit()) {
         return QString("Cannot write %1: %2").arg(path, file.errorString());
     }

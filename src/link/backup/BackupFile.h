@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <span>
@@ -34,6 +35,10 @@ struct BackupDocument {
 BackupDocument makeBackup(std::span<const TGlintraCtrl> records,
                           const QDateTime& time = QDateTime::currentDateTimeUtc());
 
+// A controller's settings as a backup's "settings" object holds them, by field name: what
+// `glintra show --json` prints too.
+QJsonObject settingsJson(const std::vector<config::NamedValue>& values);
+
 // The document as indented JSON (UTF-8) with its keys in a fixed order.
 QByteArray backupJson(const BackupDocument& backup);
 
@@ -49,12 +54,13 @@ struct BackupReadResult {
 // field. Never crashes, whatever the bytes.
 BackupReadResult readBackupJson(const QByteArray& json);
 
-// The same from a file; a file that cannot be opened or is far larger than any backup is
-// refused with its name.
+// The same from a file; a file that cannot be opened, is not a regular file (a device, a pipe,
+// a folder) or is far larger than any backup is refused with its name and the reason.
 BackupReadResult readBackupFile(const QString& path);
 
-// Writes the file atomically (the old file stays whole until the new one is complete). Empty
-// on success, otherwise why not.
+// Writes the file atomically (the old file stays whole until the new one is complete). A
+// document that readBackupJson would refuse (a controller twice, say) is not written. Empty on
+// success, otherwise why not.
 QString writeBackupFile(const QString& path, const BackupDocument& backup);
 
 }  // namespace glintra::backup

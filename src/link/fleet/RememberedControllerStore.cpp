@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "link/BoundedFile.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 
@@ -16,6 +17,9 @@ namespace glintra::link {
 namespace {
 
 constexpr char kFileName[] = "remembered-controllers.json";
+// Far above the file of tens of thousands of controllers (a few hundred bytes each), far below
+// what would strain memory.
+constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 
 QString textOf(const Text& text) {
     const Text trimmed = trimmedText(text);
@@ -75,18 +79,12 @@ bool RememberedControllerStore::load(const QDateTime& now) {
     if (!info.exists() && !info.isSymLink()) return true;
 
     QString reason;
-    QFile file(filePath_);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        reason = info.isFile() ? file.errorString() : QStringLiteral("it is not a file");
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            reason = file.errorString();
-        } else if (auto read = rememberedFromJson(bytes, reason)) {
-            networks_ = std::move(*read);
-            return true;
-        }
-        file.close();
+    const files::BoundedRead file = files::readBoundedFile(filePath_, kLargestFile);
+    if (!file.read()) {
+        reason = file.reason;
+    } else if (auto read = rememberedFromJson(file.bytes, reason)) {
+        networks_ = std::move(*read);
+        return true;
     }
 
     const QString aside = setAsideName(filePath_, now);

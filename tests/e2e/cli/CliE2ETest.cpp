@@ -89,15 +89,16 @@ TEST(CliOnFleet, ShowFindsTheControllerByAddressMacOrNickname) {
         const ToolRun run = glintra({"show", target, "--json"});
         ASSERT_EQ(run.exitCode, 0) << describe(run);
         const QJsonObject shown = QJsonDocument::fromJson(run.out.toUtf8()).object();
-        EXPECT_EQ(shown["MAC"].toString(), mac);
-        EXPECT_EQ(shown["CurrentIP"].toString(), kCurrent8);
-        EXPECT_EQ(shown["Nickname"].toString(), nickname);
-        EXPECT_EQ(shown["ModelName"].toString(), entry["ModelName"].toString());
-        EXPECT_EQ(shown["NumNodes"].toArray().size(), 32);
+        EXPECT_EQ(shown["identity"]["mac"].toString(), mac);
+        EXPECT_EQ(shown["reported"]["ip"].toString(), kCurrent8);
+        EXPECT_EQ(shown["settings"]["nickname"].toString(), nickname);
+        EXPECT_EQ(shown["identity"]["model"].toString(), entry["ModelName"].toString());
+        EXPECT_EQ(shown["settings"]["pixels"].toArray().size(),
+                  shown["reported"]["outputs"].toInt());
     }
     const ToolRun text = glintra({"show", kCurrent8});
     ASSERT_EQ(text.exitCode, 0) << describe(text);
-    EXPECT_TRUE(text.out.contains("MAC: " + mac)) << describe(text);
+    EXPECT_TRUE(text.out.contains("mac: " + mac)) << describe(text);
 
     const ToolRun missing = glintra({"show", "02:47:4c:99:99:99", "--timeout", "300"});
     EXPECT_EQ(missing.exitCode, 1) << describe(missing);
@@ -418,6 +419,64 @@ QJsonObject settingsOf(const char* ip) {
     return entry;
 }
 
+// A value of `show --json`'s settings as `set` takes it.
+QString setText(const QJsonValue& value) {
+    if (value.isArray()) {
+        QStringList entries;
+        for (const QJsonValue& entry : value.toArray()) entries << setText(entry);
+        return entries.join(',');
+    }
+    if (value.isBool()) return value.toBool() ? "true" : "false";
+    if (value.isDouble()) return QString::number(value.toInteger());
+    return value.toString();
+}
+
+// One vocabulary: every setting `show` prints, given back to `set` as printed, sends the
+// controller exactly its configuration: nothing changes. Current controllers of versions 8 and
+// 7 (32 outputs) and legacy ones of versions 4 and 3.
+TEST(CliShowSet, EverySettingShownIsTakenBackBySetUnchanged) {
+    for (const char* ip : {"10.77.0.11", "10.77.0.12", "10.77.0.21", "10.77.0.22"}) {
+        SCOPED_TRACE(ip);
+        const QJsonObject before = settingsOf(ip);
+        const ToolRun json = glintra({"show", ip, "--json"});
+        ASSERT_EQ(json.exitCode, 0) << describe(json);
+        const QJsonObject settings =
+            QJsonDocument::fromJson(json.out.toUtf8()).object()["settings"].toObject();
+        ASSERT_FALSE(settings.isEmpty()) << describe(json);
+        QStringList fromJson;
+        for (auto it = settings.begin(); it != settings.end(); ++it) {
+            fromJson << it.key() + '=' + setText(it.value());
+        }
+
+        // The text form prints the same settings, one NAME=VALUE line each.
+        const ToolRun text = glintra({"show", ip});
+        ASSERT_EQ(text.exitCode, 0) << describe(text);
+        QStringList fromText;
+        for (const QString& line : text.out.split('\n')) {
+            if (line.startsWith("# Read-only")) break;
+            if (!line.isEmpty() && !line.startsWith('#')) fromText << line;
+        }
+        QStringList sortedJson = fromJson;
+        sortedJson.sort();
+        fromText.sort();
+        EXPECT_EQ(fromText, sortedJson);
+
+        // Every name is documented where a user looks for it.
+        const ToolRun help = glintra({"help", "fields"});
+        ASSERT_EQ(help.exitCode, 0) << describe(help);
+        for (const QString& name : settings.keys()) {
+            EXPECT_TRUE(help.out.contains("  " + name + ' ')) << name.toStdString();
+        }
+
+        const ToolRun set = glintra(QStringList{"set", ip} + fromJson);
+        ASSERT_EQ(set.exitCode, 0) << describe(set);
+        EXPECT_TRUE(set.out.contains("Verified")) << describe(set);
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        EXPECT_TRUE(e2e::stateOf(ip)["received"].toObject().contains("config"));
+        EXPECT_EQ(settingsOf(ip), before);
+    }
+}
+
 // The built-in fleet, fresh: back up everything, change several controllers of both
 // generations with set, and restore.
 TEST(CliBackupRestore, RestoreBringsBackWhatSetChanged) {
@@ -481,6 +540,70 @@ TEST(CliBackupRestore, RestoreOntoAnotherModelIsRefusedAndNothingSent) {
     const ToolRun bad = glintra({"restore", broken, "--yes"});
     EXPECT_EQ(bad.exitCode, 1) << describe(bad);
     EXPECT_FALSE(bad.err.isEmpty());
+}
+
+// A device or a pipe given as the backup is refused at once, never read forever.
+TEST(CliBackupRestore, ADeviceOrAPipeIsRefusedInsteadOfRead) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        const ToolRun run = glintra({"restore", path, "--dry-run"});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(run.err.contains("Cannot read " + path)) << describe(run);
+        EXPECT_TRUE(run.err.contains("not a file")) << describe(run);
+    }
+}
+
+// netns-run --fleet fleets/mac-twice.json: 02:47:4c:00:00:51 answers from 10.77.0.51 and
+// 10.77.0.52, 10.77.0.53 is another controller.
+TEST(CliMacTwice, BackupStopsNamingTheMacAndBothAddressesUnlessOneIsKept) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("fleet.json"));
+    for (const QStringList& arguments :
+         {QStringList{"backup", "--all", "-o", file},
+          QStringList{"backup", "10.77.0.51", "10.77.0.52", "10.77.0.53", "-o", file}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun refused = glintra(arguments);
+        EXPECT_EQ(refused.exitCode, 1) << describe(refused);
+        EXPECT_TRUE(refused.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                                         "10.77.0.51 and 10.77.0.52"))
+            << describe(refused);
+        EXPECT_TRUE(refused.err.contains("--only")) << describe(refused);
+        EXPECT_FALSE(QFile::exists(file));
+    }
+
+    const ToolRun kept = glintra({"backup", "--all", "--only", "10.77.0.52", "-o", file});
+    ASSERT_EQ(kept.exitCode, 0) << describe(kept);
+    EXPECT_TRUE(kept.out.contains("Backed up 2 controller(s)")) << describe(kept);
+    const QJsonArray saved = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(f.readAll()).object()["controllers"].toArray();
+    }();
+    ASSERT_EQ(saved.size(), 2);
+    QStringList nicknames;
+    for (const QJsonValue& c : saved) nicknames << c["settings"]["nickname"].toString();
+    nicknames.sort();
+    EXPECT_EQ(nicknames, (QStringList{"Cloned", "Other"}));
+
+    // The file reads back; the twin is restored onto the address named, never onto whichever
+    // of its addresses answered first.
+    const ToolRun ambiguous = glintra({"restore", file, "--dry-run"});
+    EXPECT_EQ(ambiguous.exitCode, 1) << describe(ambiguous);
+    EXPECT_TRUE(ambiguous.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                                       "10.77.0.51 and 10.77.0.52"))
+        << describe(ambiguous);
+    EXPECT_FALSE(ambiguous.err.contains("appears twice")) << describe(ambiguous);
+    const ToolRun dryRun = glintra(
+        {"restore", file, "--dry-run", "--only", "02:47:4c:00:00:51", "--to", "10.77.0.52"});
+    EXPECT_EQ(dryRun.exitCode, 0) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("10.77.0.52")) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("nothing changes")) << describe(dryRun);
+
+    const ToolRun bad = glintra({"backup", "--all", "--only", "10.77.0", "-o", file});
+    EXPECT_EQ(bad.exitCode, 2) << describe(bad);
 }
 
 // netns-run --fleet twins-fleet.json: two controllers of one model.

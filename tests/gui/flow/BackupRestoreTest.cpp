@@ -2,11 +2,13 @@
 // controllers played by loopback sockets that never answer a poll.
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "FlowGuiTest.h"
+#include "link/backup/BackupFile.h"
 
 namespace glintra::test {
 namespace {
@@ -150,6 +152,70 @@ TEST_F(BackupRestoreTest, AFileThatIsNotABackupIsRefusedBeforeAnythingIsShown) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     EXPECT_TRUE(user.unexpected.empty());
+}
+
+// One MAC answering from two addresses (a cloned controller): Back Up… writes nothing and says
+// which MAC answers from where, until the row of the one to keep is selected.
+TEST_F(BackupRestoreTest, AMacAnsweringFromTwoAddressesIsBackedUpOnlyOnceChosen) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("controllers.json"));
+    start();
+    const TGlintraCtrl original = controllerAt(2);
+    TGlintraCtrl clone = controllerAt(3);
+    clone.MAC = original.MAC;
+    clone.Nickname.fill(0);
+    clone.Nickname[0] = u'C';
+    list(original);
+    list(clone);
+    list(controllerAt(4));
+
+    click(control<QPushButton>(&form(), "btnBackup"));
+    EXPECT_TRUE(user.unexpected.empty());  // no file dialog
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages.shown[0].text.contains(
+        "02-47-4c-00-00-02 answers from two addresses, 127.0.0.2 and 127.0.0.3"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    messages.shown.clear();
+
+    auto* grid = control<QTableView>(&form(), "Network_Grid");
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, 2).data().toString() != "127.0.0.3") continue;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    backUpTo(path);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(status()->text(), "Backed up 2 controller(s) to controllers.json");
+    const backup::BackupReadResult read = backup::readBackupFile(path);
+    ASSERT_TRUE(read.document) << read.error.toStdString();
+    ASSERT_EQ(read.document->controllers.size(), 2u);
+    const auto& kept = read.document->controllers[0];
+    EXPECT_EQ(kept.identity.mac, original.MAC);
+    ASSERT_EQ(kept.values[3].field->name, "nickname");
+    EXPECT_EQ(std::get<Text>(kept.values[3].value), u"C");
+
+    // Restoring that file is no guess between the two either: the twin cannot be ticked.
+    QStringList titles;
+    QStringList twinLines;
+    bool twinCheckable = true;
+    restoreFrom(path, [&](QDialog* dialog) {
+        auto* tree = control<QTreeWidget>(dialog, "treeRestore");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            titles << item->text(0);
+            if (!item->text(0).contains("02-47-4c-00-00-02")) continue;
+            twinCheckable = (item->flags() & Qt::ItemIsUserCheckable) != 0;
+            for (int c = 0; c < item->childCount(); ++c) twinLines << item->child(c)->text(0);
+        }
+        click(control<QPushButton>(dialog, "btnRestoreCancel"));
+    });
+    EXPECT_EQ(titles.size(), 2) << titles.join('|');
+    EXPECT_FALSE(twinCheckable);
+    EXPECT_EQ(twinLines, QStringList{"Cannot be restored: 02-47-4c-00-00-02 answers from two "
+                                     "addresses, 127.0.0.2 and 127.0.0.3"})
+        << twinLines.join('|');
 }
 
 }  // namespace

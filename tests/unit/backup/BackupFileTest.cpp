@@ -11,6 +11,8 @@
 #include <functional>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "GoldenRecords.h"
 
 // Failures show the texts, not their code units.
@@ -184,6 +186,38 @@ TEST(BackupFile, FilesAreWrittenAndReadByName) {
     EXPECT_FALSE(refused.document);
     EXPECT_TRUE(refused.error.startsWith("Cannot read " + missing)) << refused.error.toStdString();
     EXPECT_FALSE(writeBackupFile(dir.filePath("no/such/dir/x.json"), backup).isEmpty());
+}
+
+// Whatever is written reads back: a document that names a controller twice is not written.
+TEST(BackupFile, ADocumentItsReaderWouldRefuseIsNotWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("twice.json");
+    const auto fleet = goldenFleet();
+    const std::vector<TGlintraCtrl> twice{fleet[7], fleet[7]};
+    const QString error = writeBackupFile(path, makeBackup(twice, kTime));
+    EXPECT_TRUE(error.contains("appears twice")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A device or a pipe named as the backup is refused at once with the reason, never read.
+TEST(BackupFile, PathsThatAreNotFilesAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, const char*> cases[] = {
+        {QStringLiteral("/dev/zero"), "device"},
+        {fifo, "pipe"},
+        {dir.path(), "folder"},
+    };
+    for (const auto& [path, what] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const auto refused = readBackupFile(path);
+        EXPECT_FALSE(refused.document);
+        EXPECT_TRUE(refused.error.startsWith("Cannot read " + path)) << refused.error.toStdString();
+        EXPECT_TRUE(refused.error.contains(QLatin1String(what))) << refused.error.toStdString();
+    }
 }
 
 }  // namespace

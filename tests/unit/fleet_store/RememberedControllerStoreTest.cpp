@@ -1,6 +1,7 @@
 #include "link/fleet/RememberedControllerStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -187,6 +188,14 @@ TEST_F(RememberedStore, AnUnreadableFileIsSetAsideNeverLost) {
     RememberedControllerStore store(path_);
     EXPECT_FALSE(store.load(kTuesday));
     EXPECT_TRUE(QFileInfo(path_ + ".unreadable-20261208-093000").isDir());
+    EXPECT_FALSE(QFileInfo::exists(path_));
+
+    // Nor is a pipe that nobody writes to: refused at once, never waited on.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+    RememberedControllerStore piped(path_);
+    EXPECT_FALSE(piped.load(kTuesday));
+    EXPECT_TRUE(piped.lastError().contains("pipe")) << piped.lastError().toStdString();
+    EXPECT_TRUE(QFileInfo(path_ + ".unreadable-20261208-093000-2").exists());
     EXPECT_FALSE(QFileInfo::exists(path_));
 
     writeFile(path_, good);

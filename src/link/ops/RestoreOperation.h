@@ -1,0 +1,72 @@
+#pragma once
+
+// Restoring a backup, the one job behind the window's "Restore…" and `glintra restore`: the
+// plan of each saved controller (rules::planRestore onto the controller found by MAC, or the
+// one named for a clone), then the configuration message of each chosen plan and the check
+// that the controller took it, with a result per controller. The front ends present the plans
+// (a list to tick, or printed changes) and the results; how a message reaches the controllers
+// and how the check polls them is the RestoreChannel each gives.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "link/ControllerSends.h"
+#include "model/GlintraCtrl.h"
+#include "model/SavedController.h"
+#include "rules/restore/RestoreRules.h"
+
+namespace glintra::ops {
+
+struct RestoreTarget {
+    enum class State {
+        Planned,        // `plan` may be sent
+        NotFound,       // no listed controller has the saved MAC address
+        AnsweredTwice,  // the saved MAC answers from several addresses: `addresses`
+        Refused,        // the plan was refused: `plan.refusal` says why
+    };
+    const config::SavedController* saved = nullptr;
+    State state = State::NotFound;
+    // The listed controller the plan is for (Planned and Refused).
+    std::optional<std::size_t> listed;
+    rules::RestorePlan plan;
+    std::vector<Ipv4> addresses;
+};
+
+// The plan of each saved controller, in the order given: onto the listed controller with its
+// MAC address, or, with `cloneOnto`, onto that listed controller.
+std::vector<RestoreTarget> planRestores(std::span<const config::SavedController* const> chosen,
+                                        std::span<const TGlintraCtrl> listed,
+                                        const rules::RestoreOptions& options = {},
+                                        std::optional<std::size_t> cloneOnto = std::nullopt);
+
+// How a front end reaches its controllers: it sends the configuration message, and after the
+// messages it checks each controller's next poll reply against what was sent.
+class RestoreChannel {
+  public:
+    virtual ~RestoreChannel() = default;
+    // Empty when the message went out; otherwise the front end's sentence for the failure.
+    virtual QString send(const TGlintraCtrl& record) = 0;
+    // Calls `done` once for every record sent: an empty failure when the controller reports
+    // every field as sent, otherwise the front end's sentence for what went wrong.
+    virtual void verify(std::span<const TGlintraCtrl> sent,
+                        const std::function<void(const TGlintraCtrl& record,
+                                                 const QString& failure)>& done) = 0;
+};
+
+struct RestoreResult {
+    TGlintraCtrl record;  // what was sent
+    bool verified = false;
+    QString failure;  // why not, when not verified
+};
+
+// Sends each plan's record and checks it; `onResult` hears of each controller as its result
+// is known (a send failure at once, the check's outcome afterwards). Returns every result:
+// failed sends first, then the checks in the order they ended.
+std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* const> plans,
+                                        RestoreChannel& channel,
+                                        const std::function<void(const RestoreResult&)>& onResult = {});
+
+}  // namespace glintra::ops
