@@ -14,24 +14,23 @@
 #include "app/Pause.h"
 #include "app/RestoreSelectionDialog.h"
 #include "app/TForm1.h"
-#include "rules/restore/RestoreRules.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/DeviceListModel.h"
 #include "link/WriteVerifier.h"
 #include "link/backup/BackupFile.h"
 #include "link/ops/BackupOperation.h"
+#include "link/ops/ControllerTimings.h"
 #include "link/ops/RestoreOperation.h"
 #include "model/ControllerRules.h"
 #include "model/SavedController.h"
+#include "rules/restore/RestoreRules.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
 
 namespace {
 
-// The controller needs a moment to take its new settings before it answers a poll with them.
-constexpr int kSettleBeforeSearchMs = 200;
 
 QString textOf(const Text& text) {
     return QString::fromStdU16String(trimmedText(text));
@@ -154,7 +153,7 @@ class WindowRestoreChannel : public ops::RestoreChannel {
             &verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
                 finish(s, QStringLiteral("did not answer after the restore"));
             });
-        pauseWithoutFreezing(kSettleBeforeSearchMs);
+        pauseWithoutFreezing(kSettleMs);
         search_();
         if (!awaited.empty()) loop.exec(QEventLoop::ExcludeUserInputEvents);
         QObject::disconnect(c1);
