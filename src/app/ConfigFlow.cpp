@@ -12,7 +12,7 @@
 #include "app/ConfigFlowSteps.h"
 #include "app/Pause.h"
 #include "editor/TGlintraConfig.h"
-#include "rules/config/LegacyOptions.h"
+#include "rules/config/ConfigDraft.h"
 #include "model/ControllerRules.h"
 #include "model/Versions.h"
 #include "ui/MessageBoxes.h"
@@ -33,15 +33,6 @@ const QString kChangeNetworkSettings = QStringLiteral(
     "you like to change the IP settings on the device so you can properly communicate with it?");
 const QString kVpnBypass =
     QStringLiteral("Possible VPN connection detected. Bypass network validation test?");
-
-bool alwaysAsks(const TGlintraCtrl&) {
-    return true;
-}
-
-// Older legacy firmware cannot take network settings on their own.
-bool asksFromLegacyFirmware(const TGlintraCtrl& record) {
-    return rules::offers(record.Firmware, rules::LegacyFeature::NetworkQuestion);
-}
 
 // The automatic poll empties the list every interval; while a flow runs it waits, so that the
 // record the dialogs show stays listed until the flow's own search after OK.
@@ -76,7 +67,6 @@ void TForm1::NetCtrlSettings() {
     runConfigFlow({
         .macCaption = QStringLiteral("MAC: "),
         .warnOfBootloaderElsewhere = true,
-        .asksAboutNetwork = alwaysAsks,
         .fillDialog = &TForm1::fillConfigurationDialog,
         .readDialog = &TForm1::readConfigurationDialog,
         .sendConfig = &TForm1::QuorSendConfig,
@@ -89,12 +79,27 @@ void TForm1::NetCtrlSettingsV4Below() {
         // Legacy controllers' MAC address is not shown.
         .macCaption = QString(),
         .warnOfBootloaderElsewhere = false,
-        .asksAboutNetwork = asksFromLegacyFirmware,
         .fillDialog = &TForm1::fillConfigurationDialogV4Below,
         .readDialog = &TForm1::readConfigurationDialogV4Below,
         .sendConfig = &TForm1::QuorSendConfigV4Below,
         .triggerBootloader = &TForm1::TriggerBootloaderV4Below,
     });
+}
+
+rules::ConfigDraft& TForm1::startConfigDraft(const TGlintraCtrl& record) {
+    configDraft_ = rules::makeConfigDraft(record);
+    return *configDraft_;
+}
+
+rules::ConfigDraft* TForm1::configDraft() {
+    const TGlintraCtrl* record = controller(SelectedController());
+    if (!record) return nullptr;
+    // A search lists the same controller again as a new record: its draft goes on.
+    if (!configDraft_ || configDraft_->record.MAC != record->MAC ||
+        configDraft_->record.CurrentIP != record->CurrentIP) {
+        startConfigDraft(*record);
+    }
+    return &*configDraft_;
 }
 
 std::optional<std::size_t> TForm1::selectedAdapter() const {
@@ -134,7 +139,9 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
         return;
     }
 
-    if (!sameNetwork && generation.asksAboutNetwork(*record)) {
+    // Older legacy firmware cannot take network settings on their own: its flow opens the full
+    // dialog without asking.
+    if (!sameNetwork && rules::makeConfigDraft(*record).asksAboutNetwork()) {
         switch (MessageBoxes::show(this, MessageKind::WarningYesNo, kChangeNetworkSettings)) {
             case MessageAnswer::Yes:
                 networkSettingsOnly();
@@ -159,11 +166,12 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
             // A controller that left the list while the dialog was open and has not come back
             // has no record to take the edits and no address to send them to.
             if (!edited) return;
-            // A record listed again by a search under the open dialog has no count of usable
-            // outputs yet; for the record the dialog was filled from this leaves the count as
-            // it is.
+            rules::ConfigDraft* draft = configDraft();
             GlintraConfig->CalculateExpandedOutputs();
-            (this->*generation.readDialog)(*edited);
+            (this->*generation.readDialog)(*draft);
+            // The message is encoded from the listed record, which takes the edited settings
+            // and keeps what the controller reported of itself meanwhile.
+            rules::applyConfiguration(draft->record, *edited);
             (this->*generation.sendConfig)(SelectedController());
             pauseWithoutFreezing(kSettleBeforeSearchMs);
             SearchDevices(true);

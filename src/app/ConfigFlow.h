@@ -16,13 +16,10 @@ struct ConfigFlowGeneration {
     // A controller in its bootloader on another network than the adapter's: warn before the
     // firmware window opens, or open it at once.
     bool warnOfBootloaderElsewhere;
-    // A controller on another network than the adapter's: ask about its IP settings, or open
-    // the full dialog without asking.
-    bool (*asksAboutNetwork)(const TGlintraCtrl& record);
     // Fills the dialogs from the selected record; false ends the flow without showing them.
     bool (TForm1::*fillDialog)();
-    // Reads the dialogs back into the record on OK.
-    void (TForm1::*readDialog)(TGlintraCtrl& record);
+    // Reads the dialogs back into the draft on OK.
+    void (TForm1::*readDialog)(rules::ConfigDraft& draft);
     void (TForm1::*sendConfig)(int32_t controller);
     void (TForm1::*triggerBootloader)();
 };

@@ -31,39 +31,33 @@ constexpr uint8_t kSimpleConfigBit = 0x01;
 // With the per-output table the simple-configuration bits 0, 3, 4 and 5 are cleared and the
 // others sent back as received.
 constexpr uint8_t kPerOutputKeptBits = 0xC6;
-constexpr uint8_t kBrandWithBnm = 1;
-constexpr uint8_t kAdjustableClock = 4;
-constexpr uint8_t kFirstWhiteGammaVersion = 6;
-constexpr uint8_t kFirstSinglePixelVersion = 8;
-constexpr uint8_t kFirstFanHwRev = 5;
-constexpr uint8_t kNoFanControl = 255;
-constexpr int kTestModesBeforeSinglePixel = 8;
-constexpr int kTestModesWithSinglePixel = 9;
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{150, 159, 237}, {187, 196, 274}};
 
 const QString kUnknownTestMode = QStringLiteral("Device running unknown test mode.");
 
-void fillProtocol(TGlintraConfig& d, const TGlintraCtrl& r) {
+void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    const TGlintraCtrl& r = draft.record;
     showAll({d.lblProtocol, d.radioSACN, d.radioArtNet}, true);
     checkProtocol(d, r.Protocol);
     d.radioSACNChange();
-    d.radioBNM->setVisible(r.Brand == kBrandWithBnm);
+    d.radioBNM->setVisible(draft.bnmProtocol());
     // A legacy flow for older firmware hides it.
     d.checkHoldFrame->setVisible(true);
     d.checkHoldFrame->setChecked(r.HoldLastFrame == 1);
 }
 
-void fillDmxGroup(TGlintraConfig& d, const TGlintraCtrl& r) {
-    d.gboxDMX->setVisible(r.DMXOutputs > 0);
-    if (r.DMXOutputs == 0) return;
+void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    const int outputs = draft.dmxOutputs();
+    d.gboxDMX->setVisible(outputs > 0);
+    if (outputs == 0) return;
     for (std::size_t n = 0; n < kMaxDmxOutputs; ++n) {
-        const bool used = n < r.DMXOutputs;
+        const bool used = static_cast<int>(n) < outputs;
         showAll({d.lblOut[n], d.switchOut[n], d.txtOut[n], d.btnOutUp[n], d.btnOutDown[n]}, used);
     }
-    showAll({d.lblDMXOn2, d.lblDMXUniv2}, r.DMXOutputs >= 2);
-    fillDmxOutputs(d, r);
+    showAll({d.lblDMXOn2, d.lblDMXUniv2}, outputs >= 2);
+    fillDmxOutputs(d, draft.record);
 }
 
 std::vector<QString> chipNames(const TGlintraCtrl& r) {
@@ -103,24 +97,20 @@ void fillColourOrders(TGlintraConfig& d, const TGlintraCtrl& r) {
     }
 }
 
-// Hardware revision 5 on has a fan, and FanTemp 255 says its control is off.
-bool hasFanControl(const TGlintraCtrl& r) {
-    return r.HwRev >= kFirstFanHwRev && r.FanTemp != kNoFanControl;
-}
-
-void fillMiscTab(TGlintraConfig& d, const TGlintraCtrl& r) {
+void fillMiscTab(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    const TGlintraCtrl& r = draft.record;
     fillNickname(d, r);
-    const bool fan = hasFanControl(r);
+    const bool fan = draft.fanControl();
     fillFan(d, r, fan, kMiscLayout[fan]);
     d.lblMAC->setText(d.lblMAC->text() + QString::fromStdString(macText(r.MAC)));
     fillFirmware(d, r);
 
-    d.gboxVoltage->setVisible(r.NumBanks > 0);
-    if (r.NumBanks == 0) return;
+    d.gboxVoltage->setVisible(draft.voltageGroup());
+    if (!draft.voltageGroup()) return;
     for (std::size_t k = 0; k < kMaxBanks; ++k) {
         // Bank 1 always shows its voltage; the others show "Off" when they have none.
         showVoltage(d, k, tenthsText(r.Voltage[k]) + QLatin1Char('V'), k == 0 || r.Voltage[k] != 0);
-        const bool shown = k < r.NumBanks;
+        const bool shown = draft.voltageBankShown(k);
         d.lblBank[k]->setVisible(shown);
         d.lblVolt[k]->setVisible(shown);
     }
@@ -142,7 +132,8 @@ bool TForm1::fillConfigurationDialog() {
     TGlintraCtrl* record = controller(SelectedController());
     if (!record) return false;
     TGlintraConfig& d = *GlintraConfig;
-    const TGlintraCtrl& r = *record;
+    const rules::ConfigDraft& draft = startConfigDraft(*record);
+    const TGlintraCtrl& r = draft.record;
 
     GlintraAdv->initArrays();
     GlintraAdvRGB->AdvRGBArrayInit();
@@ -153,8 +144,8 @@ bool TForm1::fillConfigurationDialog() {
                        .universe = r.AdvUniv[0],
                        .channel = r.AdvChan[0],
                        .pixels = r.NumNodes[0]});
-    fillProtocol(d, r);
-    fillDmxGroup(d, r);
+    fillProtocol(d, draft);
+    fillDmxGroup(d, draft);
     // A legacy flow hides and moves some of the LED rows; the chip rules show and place them
     // again when the record's chip is selected, and so does this when there is none to select.
     showAll({d.lblOutputs, d.radioStandard, d.radioCondensed, d.lblClockSpeed, d.trackClockSpeed},
@@ -163,23 +154,23 @@ bool TForm1::fillConfigurationDialog() {
     fillChipList(d, chipNames(r), r.DriverChip);
     fillLedOptions(d, r);
     fillColourOrders(d, r);
-    fillGamma(d, r, r.QuorvaneProtVer >= kFirstWhiteGammaVersion ? 4 : 3);
-    const int testModes = r.QuorvaneProtVer >= kFirstSinglePixelVersion
-                              ? kTestModesWithSinglePixel
-                              : kTestModesBeforeSinglePixel;
-    if (!fillTestModes(d, r, testModes)) {
+    fillGamma(d, r, draft.gammaColours());
+    if (!fillTestModes(d, r, draft.testModes())) {
         MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
         return false;
     }
-    fillMiscTab(d, r);
+    fillMiscTab(d, draft);
     GlintraAdv->FillAdvancedForm();
     enableGroupingColumns(*GlintraAdv);
     GlintraAdvRGB->FillAdvancedRGBForm();
+    d.readChoicesIntoDraft();
     return true;
 }
 
-void TForm1::readConfigurationDialog(TGlintraCtrl& record) {
-    const TGlintraConfig& d = *GlintraConfig;
+void TForm1::readConfigurationDialog(rules::ConfigDraft& draft) {
+    TGlintraConfig& d = *GlintraConfig;
+    TGlintraCtrl& record = draft.record;
+    d.readChoicesIntoDraft();
     readNetworkTab(d, record);
     readPixelStart(d, record);
     record.Protocol = protocolChosen(d);
@@ -194,18 +185,14 @@ void TForm1::readConfigurationDialog(TGlintraCtrl& record) {
     readLedTypeAndOutputMode(d, record);
     GlintraAdvRGB->ReadAdvancedRGBForm();
 
-    const int chip = d.comboChip->currentIndex();
-    const bool adjustableClock = chip >= 0 &&
-                                 static_cast<std::size_t>(chip) < record.DriverSpeed.size() &&
-                                 record.DriverSpeed[chip] == kAdjustableClock;
     record.ProtocolSpeed =
-        adjustableClock
+        draft.adjustableClock(d.comboChip->currentIndex())
             ? static_cast<uint8_t>(rules::roundHalfEven(d.trackClockSpeed->decimalValue()))
             : (d.radioSlow->isChecked() ? 0 : 1);
     // White is read even when it is hidden.
     readGamma(d, record, static_cast<int>(kGammaChannels));
     readNickname(d, record);
-    readFan(d, record, hasFanControl(record));
+    readFan(d, record, draft.fanControl());
 
     if (d.checkAdv->isChecked()) {
         GlintraAdv->ReadAdvancedForm(record.NumUsableOutputs);

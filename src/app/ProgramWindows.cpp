@@ -28,6 +28,7 @@ bool showAndPaint(TForm1& form) {
 
 EditorContext editorContextOf(TForm1& form) {
     EditorContext context;
+    context.configDraft = [&form] { return form.configDraft(); };
     context.selectedRecord = [&form] { return form.controller(form.SelectedController()); };
     context.rgbList = [&form] { return form.RgbList(); };
     context.rgbwList = [&form] { return form.RgbwList(); };

@@ -46,7 +46,6 @@ QButtonGroup* radioGroup(QObject* owner, const char* name,
 
 TGlintraConfig::TGlintraConfig(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraConfig = this;
     setObjectName(QStringLiteral("GlintraConfig"));
     setWindowTitle(QStringLiteral("Controller Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |

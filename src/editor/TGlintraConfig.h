@@ -53,8 +53,13 @@ class TGlintraConfig : public QDialog {
     int32_t MaxPixelsPerOutput();
     bool CurrentDriverExpandable();
     bool CurrentDriverCondensable();
-    // Sets the selected record's NumUsableOutputs for the chosen output mode.
+    // Sets the draft's NumUsableOutputs for the chosen output mode, and the selected record's,
+    // which the Test tab's output choice goes by.
     void CalculateExpandedOutputs();
+    // Reads the chip, LED type and output mode, the simple start and the colour-order choice
+    // into the draft, where the limits and the advanced dialogs read them. Each of those
+    // controls does so when it changes; a flow does once the dialog is filled.
+    void readChoicesIntoDraft();
     // Stacks the LED group's rows without the clock-speed row and the output-mode row where
     // those are left out, sizes the group to its rows and places the gamma group below it.
     void placeLedRows(bool clockSpeedRow, bool outputModeRow);
@@ -256,7 +261,7 @@ class TGlintraConfig : public QDialog {
     void trackClockSpeedChange();
     void checkAdvRGBChange();
     void btnAdvancedRGBClick();
-    void chipChangeCurrent(const TGlintraCtrl& record, int chip);
+    void chipChangeCurrent(const rules::ConfigDraft& draft, int chip);
 
     // Test tab and identify buttons
     void connectTestPanel();
@@ -284,7 +289,7 @@ class TGlintraConfig : public QDialog {
     // Carries comboTestModesChange while the dialog is shown, so that the flows fill the test
     // list and select an item without sending.
     QMetaObject::Connection testModesHandler_;
-    void chipChangeLegacy(int chip);
+    void chipChangeLegacy(const rules::ConfigDraft& draft, int chip);
     bool fourColourPixels() const;
 
     EditorContext& context_;
