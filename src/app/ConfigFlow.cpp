@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/ConfigFlowSteps.h"
+#include "editor/ConfigTabs.h"
 #include "app/Pause.h"
 #include "editor/TGlintraConfig.h"
 #include "rules/config/ConfigDraft.h"
@@ -31,6 +31,7 @@ const QString kBootloaderOnOtherNetwork = QStringLiteral(
 const QString kChangeNetworkSettings = QStringLiteral(
     "The IP address settings of the device are not compatible with your PC's IP settings. Would "
     "you like to change the IP settings on the device so you can properly communicate with it?");
+const QString kUnknownTestMode = QStringLiteral("Device running unknown test mode.");
 const QString kVpnBypass =
     QStringLiteral("Possible VPN connection detected. Bypass network validation test?");
 
@@ -67,8 +68,8 @@ void TForm1::NetCtrlSettings() {
     runConfigFlow({
         .macCaption = QStringLiteral("MAC: "),
         .warnOfBootloaderElsewhere = true,
-        .fillDialog = &TForm1::fillConfigurationDialog,
-        .readDialog = &TForm1::readConfigurationDialog,
+        .fillDialog = &TGlintraConfig::fillCurrent,
+        .readDialog = &TGlintraConfig::readCurrent,
         .sendConfig = &TForm1::QuorSendConfig,
         .triggerBootloader = &TForm1::TriggerBootloader,
     });
@@ -79,8 +80,8 @@ void TForm1::NetCtrlSettingsV4Below() {
         // Legacy controllers' MAC address is not shown.
         .macCaption = QString(),
         .warnOfBootloaderElsewhere = false,
-        .fillDialog = &TForm1::fillConfigurationDialogV4Below,
-        .readDialog = &TForm1::readConfigurationDialogV4Below,
+        .fillDialog = &TGlintraConfig::fillLegacy,
+        .readDialog = &TGlintraConfig::readLegacy,
         .sendConfig = &TForm1::QuorSendConfigV4Below,
         .triggerBootloader = &TForm1::TriggerBootloaderV4Below,
     });
@@ -159,7 +160,14 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
         }
     }
 
-    if (!(this->*generation.fillDialog)()) return;
+    // No event loop runs while the dialog is filled: the record stays where it is.
+    const TGlintraCtrl* listed = controller(SelectedController());
+    if (!listed) return;
+    startConfigDraft(*listed);
+    if (!(GlintraConfig->*generation.fillDialog)()) {
+        MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
+        return;
+    }
     switch (GlintraConfig->exec()) {
         case mrOk: {
             TGlintraCtrl* edited = controller(SelectedController());
@@ -168,7 +176,7 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
             if (!edited) return;
             rules::ConfigDraft* draft = configDraft();
             GlintraConfig->CalculateExpandedOutputs();
-            (this->*generation.readDialog)(*draft);
+            (GlintraConfig->*generation.readDialog)();
             // The message is encoded from the listed record, which takes the edited settings
             // and keeps what the controller reported of itself meanwhile.
             rules::applyConfiguration(draft->record, *edited);
@@ -189,14 +197,14 @@ void TForm1::networkSettingsOnly() {
     TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
     TGlintraConfig& d = *GlintraConfig;
-    flow::showSettingsTabs(d, false);
+    tabs::showSettingsTabs(d, false);
     d.TabControl1->setCurrentWidget(d.tabNetwork);
-    flow::fillNetworkTab(d, *record);
+    tabs::fillNetworkTab(d, *record);
     if (d.exec() != mrOk) return;
 
     record = controller(SelectedController());
     if (!record) return;
-    flow::readNetworkTab(d, *record);
+    tabs::readNetworkTab(d, *record);
     QuorSendNetworkConfig(SelectedController());
 }
 

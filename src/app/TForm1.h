@@ -191,17 +191,13 @@ class TForm1 : public QWidget {
     void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
-    // The steps both configuration flows share (ConfigFlow.cpp), and what each generation
-    // fills and reads (CurrentFlow.cpp, LegacyFlow.cpp).
+    // The steps both configuration flows share (ConfigFlow.cpp); what each generation fills and
+    // reads is the configuration dialog's.
     void runConfigFlow(const ConfigFlowGeneration& generation);
     std::optional<std::size_t> selectedAdapter() const;
     void networkSettingsOnly();
-    bool fillConfigurationDialog();
-    void readConfigurationDialog(rules::ConfigDraft& draft);
     // The configuration dialog's caption for the brand, the advanced dialog's tab order.
     void dressDialogs();
-    bool fillConfigurationDialogV4Below();
-    void readConfigurationDialogV4Below(rules::ConfigDraft& draft);
     // Starts the dialogs' draft from the record as the controller reported it.
     rules::ConfigDraft& startConfigDraft(const TGlintraCtrl& record);
 

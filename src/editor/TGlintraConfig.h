@@ -79,6 +79,15 @@ class TGlintraConfig : public QDialog {
     // Stops the single-pixel test's automatic increment.
     void tmrTestPixelAutoStop();
 
+    // Fill the dialogs from the draft of a current controller (protocol version 5 or more) or
+    // a legacy one, before the dialog is shown; false when the controller runs a test mode the
+    // Test tab does not list (the dialog is then not shown). Reading back on OK stores every
+    // control into the draft.
+    bool fillCurrent();
+    void readCurrent();
+    bool fillLegacy();
+    void readLegacy();
+
     void done(int result) override;
     void reject() override;
 

@@ -1,5 +1,5 @@
-// What the configuration flow of a legacy controller (protocol version 4 or lower) fills into
-// the dialogs from the record, and reads back on OK. A legacy record does not describe the
+// What the configuration dialogs show of a legacy controller (protocol version 4 or lower),
+// filled from its draft before the dialog opens and read back into it on OK. A legacy record does not describe the
 // controller's options: they follow from its firmware version and, for a few, its model, as
 // the configuration draft derives them (rules/config/ConfigDraft.h). Its message always carries
 // sixteen outputs.
@@ -12,8 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/ConfigFlowSteps.h"
-#include "app/TForm1.h"
+#include "editor/ConfigTabs.h"
 #include "editor/DecimalSlider.h"
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraAdv.h"
@@ -21,11 +20,10 @@
 #include "editor/TGlintraConfig.h"
 #include "rules/config/LegacyOptions.h"
 #include "model/ControllerRules.h"
-#include "ui/MessageBoxes.h"
 
 namespace glintra {
 
-using namespace flow;
+using namespace tabs;
 
 namespace {
 
@@ -36,8 +34,6 @@ constexpr int kLegacyOutputs = 16;
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{115, 124, 202}, {154, 164, 244}};
-
-const QString kUnknownTestMode = QStringLiteral("Device running unknown test mode.");
 
 void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& o) {
     const TGlintraCtrl& r = o.record;
@@ -150,16 +146,16 @@ void fillGroupingColumns(TGlintraAdv& a, const rules::ConfigDraft& o) {
 
 }  // namespace
 
-bool TForm1::fillConfigurationDialogV4Below() {
+bool TGlintraConfig::fillLegacy() {
     // No event loop runs while the dialog is filled: the record stays where it is.
-    TGlintraCtrl* record = controller(SelectedController());
-    if (!record) return false;
-    TGlintraConfig& d = *GlintraConfig;
-    const rules::ConfigDraft& o = startConfigDraft(*record);
+    const rules::ConfigDraft* edited = context_.draft();
+    if (!edited) return false;
+    TGlintraConfig& d = *this;
+    const rules::ConfigDraft& o = *edited;
     const TGlintraCtrl& r = o.record;
 
-    GlintraAdv->initArrays();
-    GlintraAdvRGB->AdvRGBArrayInit();
+    context_.GlintraAdv->initArrays();
+    context_.GlintraAdvRGB->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     fillNetworkTab(d, r);
     // Legacy records hold the simple start in SacnUniv, 0 meaning the per-output table.
@@ -179,24 +175,24 @@ bool TForm1::fillConfigurationDialogV4Below() {
     fillColourOrder(d, o);
     fillSpeed(d, o);
     fillGamma(d, r, 3);
-    if (!fillTestTab(d, o)) {
-        MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
-        return false;
-    }
+    if (!fillTestTab(d, o)) return false;
     fillNickname(d, r);
     fillFan(d, r, o.fanControl(), kMiscLayout[o.fanControl()]);
     fillFirmware(d, r);
     fillVoltages(d, o);
     d.CalculateExpandedOutputs();
-    GlintraAdv->FillAdvancedForm();
-    GlintraAdvRGB->FillAdvancedRGBForm();
-    fillGroupingColumns(*GlintraAdv, o);
+    context_.GlintraAdv->FillAdvancedForm();
+    context_.GlintraAdvRGB->FillAdvancedRGBForm();
+    fillGroupingColumns(*context_.GlintraAdv, o);
     d.readChoicesIntoDraft();
     return true;
 }
 
-void TForm1::readConfigurationDialogV4Below(rules::ConfigDraft& draft) {
-    TGlintraConfig& d = *GlintraConfig;
+void TGlintraConfig::readLegacy() {
+    rules::ConfigDraft* edited = context_.draft();
+    if (!edited) return;
+    rules::ConfigDraft& draft = *edited;
+    TGlintraConfig& d = *this;
     d.readChoicesIntoDraft();
     TGlintraCtrl& record = draft.record;
     const rules::ConfigDraft& o = draft;
@@ -215,7 +211,7 @@ void TForm1::readConfigurationDialogV4Below(rules::ConfigDraft& draft) {
     if (!o.outputModeChoice()) record.CondensedMode = condensedMode;
 
     if (d.checkAdvRGB->isChecked()) {
-        GlintraAdvRGB->ReadAdvancedRGBForm();
+        context_.GlintraAdvRGB->ReadAdvancedRGBForm();
     } else if (o.perOutputColourOrdersOffered()) {
         // An order the list does not hold was not shown: the controller keeps it.
         const int item = d.comboRGB->currentIndex();
@@ -229,9 +225,9 @@ void TForm1::readConfigurationDialogV4Below(rules::ConfigDraft& draft) {
     readFan(d, record, o.fanControl());
 
     if (d.checkAdv->isChecked()) {
-        GlintraAdv->ReadAdvancedForm(record.NumStrings);
+        context_.GlintraAdv->ReadAdvancedForm(record.NumStrings);
     } else {
-        GlintraAdv->CalculateSimpleOutputs(kLegacyOutputs);
+        context_.GlintraAdv->CalculateSimpleOutputs(kLegacyOutputs);
     }
 }
 

@@ -1,6 +1,6 @@
-// What the configuration flow of a current controller (protocol version 5 or more) fills into
-// the dialogs from the record, and reads back on OK. The record describes the controller
-// itself: its chips, DMX512 outputs, voltage banks and test modes.
+// What the configuration dialogs show of a current controller (protocol version 5 or more),
+// filled from its draft before the dialog opens and read back into it on OK. The record
+// describes the controller itself: its chips, DMX512 outputs, voltage banks and test modes.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,19 +11,17 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/ConfigFlowSteps.h"
-#include "app/TForm1.h"
+#include "editor/ConfigTabs.h"
 #include "editor/DecimalSlider.h"
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
 #include "model/ControllerRules.h"
-#include "ui/MessageBoxes.h"
 
 namespace glintra {
 
-using namespace flow;
+using namespace tabs;
 
 namespace {
 
@@ -34,8 +32,6 @@ constexpr uint8_t kPerOutputKeptBits = 0xC6;
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{150, 159, 237}, {187, 196, 274}};
-
-const QString kUnknownTestMode = QStringLiteral("Device running unknown test mode.");
 
 void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& draft) {
     const TGlintraCtrl& r = draft.record;
@@ -126,17 +122,17 @@ void enableGroupingColumns(TGlintraAdv& a) {
 
 }  // namespace
 
-bool TForm1::fillConfigurationDialog() {
-    // No event loop runs while the dialog is filled: the record stays where it is. The dialogs'
-    // rules that run meanwhile work on the same record.
-    TGlintraCtrl* record = controller(SelectedController());
-    if (!record) return false;
-    TGlintraConfig& d = *GlintraConfig;
-    const rules::ConfigDraft& draft = startConfigDraft(*record);
+bool TGlintraConfig::fillCurrent() {
+    // No event loop runs while the dialog is filled: the draft stays where it is. The dialogs'
+    // rules that run meanwhile work on the same draft.
+    const rules::ConfigDraft* edited = context_.draft();
+    if (!edited) return false;
+    TGlintraConfig& d = *this;
+    const rules::ConfigDraft& draft = *edited;
     const TGlintraCtrl& r = draft.record;
 
-    GlintraAdv->initArrays();
-    GlintraAdvRGB->AdvRGBArrayInit();
+    context_.GlintraAdv->initArrays();
+    context_.GlintraAdvRGB->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     d.lblSpeed->setText(QStringLiteral("Speed"));
     fillNetworkTab(d, r);
@@ -155,20 +151,20 @@ bool TForm1::fillConfigurationDialog() {
     fillLedOptions(d, r);
     fillColourOrders(d, r);
     fillGamma(d, r, draft.gammaColours());
-    if (!fillTestModes(d, r, draft.testModes())) {
-        MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
-        return false;
-    }
+    if (!fillTestModes(d, r, draft.testModes())) return false;
     fillMiscTab(d, draft);
-    GlintraAdv->FillAdvancedForm();
-    enableGroupingColumns(*GlintraAdv);
-    GlintraAdvRGB->FillAdvancedRGBForm();
+    context_.GlintraAdv->FillAdvancedForm();
+    enableGroupingColumns(*context_.GlintraAdv);
+    context_.GlintraAdvRGB->FillAdvancedRGBForm();
     d.readChoicesIntoDraft();
     return true;
 }
 
-void TForm1::readConfigurationDialog(rules::ConfigDraft& draft) {
-    TGlintraConfig& d = *GlintraConfig;
+void TGlintraConfig::readCurrent() {
+    rules::ConfigDraft* edited = context_.draft();
+    if (!edited) return;
+    rules::ConfigDraft& draft = *edited;
+    TGlintraConfig& d = *this;
     TGlintraCtrl& record = draft.record;
     d.readChoicesIntoDraft();
     readNetworkTab(d, record);
@@ -183,7 +179,7 @@ void TForm1::readConfigurationDialog(rules::ConfigDraft& draft) {
     readDmxOutputs(d, record);
     readChip(d, record);
     readLedTypeAndOutputMode(d, record);
-    GlintraAdvRGB->ReadAdvancedRGBForm();
+    context_.GlintraAdvRGB->ReadAdvancedRGBForm();
 
     record.ProtocolSpeed =
         draft.adjustableClock(d.comboChip->currentIndex())
@@ -195,9 +191,9 @@ void TForm1::readConfigurationDialog(rules::ConfigDraft& draft) {
     readFan(d, record, draft.fanControl());
 
     if (d.checkAdv->isChecked()) {
-        GlintraAdv->ReadAdvancedForm(record.NumUsableOutputs);
+        context_.GlintraAdv->ReadAdvancedForm(record.NumUsableOutputs);
     } else {
-        GlintraAdv->CalculateSimpleOutputs(record.NumStrings);
+        context_.GlintraAdv->CalculateSimpleOutputs(record.NumStrings);
     }
 }
 
