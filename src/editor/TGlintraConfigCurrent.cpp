@@ -25,10 +25,6 @@ using namespace tabs;
 
 namespace {
 
-constexpr uint8_t kSimpleConfigBit = 0x01;
-// With the per-output table the simple-configuration bits 0, 3, 4 and 5 are cleared and the
-// others sent back as received.
-constexpr uint8_t kPerOutputKeptBits = 0xC6;
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{150, 159, 237}, {187, 196, 274}};
@@ -74,7 +70,8 @@ void fillLedOptions(TGlintraConfig& d, const TGlintraCtrl& r) {
     d.trackClockSpeed->setDecimalValue(r.ProtocolSpeed);
 }
 
-void fillColourOrders(TGlintraConfig& d, const TGlintraCtrl& r) {
+void fillColourOrders(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    const TGlintraCtrl& r = draft.record;
     showAll({d.checkAdvRGB, d.btnAdvancedRGB}, true);
     // A legacy flow for older firmware disables the order's caption.
     d.lblRGB->setEnabled(true);
@@ -82,14 +79,11 @@ void fillColourOrders(TGlintraConfig& d, const TGlintraCtrl& r) {
     d.btnAdvancedRGB->setEnabled(false);
     d.comboRGB->setEnabled(true);
     d.comboRGB->setCurrentIndex(r.AdvRgbOrder[0]);
-    const int outputs = std::min<int>(r.NumUsableOutputs, kMaxOutputs);
-    for (int i = 1; i < outputs; ++i) {
-        if (r.AdvRgbOrder[i] != r.AdvRgbOrder[0]) {
-            d.checkAdvRGB->setChecked(true);
-            d.btnAdvancedRGB->setEnabled(true);
-            d.comboRGB->setEnabled(false);
-            d.comboRGB->setCurrentIndex(0);
-        }
+    if (draft.recordsPerOutputColourOrders()) {
+        d.checkAdvRGB->setChecked(true);
+        d.btnAdvancedRGB->setEnabled(true);
+        d.comboRGB->setEnabled(false);
+        d.comboRGB->setCurrentIndex(0);
     }
 }
 
@@ -136,10 +130,11 @@ bool TGlintraConfig::fillCurrent() {
     showSettingsTabs(d, true);
     d.lblSpeed->setText(QStringLiteral("Speed"));
     fillNetworkTab(d, r);
-    fillPixelStart(d, {.simple = (r.SimpleConfig & kSimpleConfigBit) != 0,
-                       .universe = r.AdvUniv[0],
-                       .channel = r.AdvChan[0],
-                       .pixels = r.NumNodes[0]});
+    const rules::SimpleStart start = draft.recordedSimpleStart();
+    fillPixelStart(d, {.simple = draft.simpleOutputs(),
+                       .universe = start.universe,
+                       .channel = start.channel,
+                       .pixels = start.pixels});
     fillProtocol(d, draft);
     fillDmxGroup(d, draft);
     // A legacy flow hides and moves some of the LED rows; the chip rules show and place them
@@ -149,7 +144,7 @@ bool TGlintraConfig::fillCurrent() {
     d.placeLedRows(true, true);
     fillChipList(d, chipNames(r), r.DriverChip);
     fillLedOptions(d, r);
-    fillColourOrders(d, r);
+    fillColourOrders(d, draft);
     fillGamma(d, r, draft.gammaColours());
     if (!fillTestModes(d, r, draft.testModes())) return false;
     fillMiscTab(d, draft);
@@ -171,11 +166,7 @@ void TGlintraConfig::readCurrent() {
     readPixelStart(d, record);
     record.Protocol = protocolChosen(d);
     record.HoldLastFrame = d.checkHoldFrame->isChecked() ? 1 : 0;
-    if (d.checkAdv->isChecked()) {
-        record.SimpleConfig &= kPerOutputKeptBits;
-    } else {
-        record.SimpleConfig |= kSimpleConfigBit;
-    }
+    draft.storeSimpleOutputs(!d.checkAdv->isChecked());
     readDmxOutputs(d, record);
     readChip(d, record);
     readLedTypeAndOutputMode(d, record);

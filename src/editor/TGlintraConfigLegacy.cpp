@@ -28,7 +28,6 @@ using namespace tabs;
 namespace {
 
 constexpr uint8_t kProtocolSacn = 0;
-constexpr uint8_t kPerOutputOrders = 0xFF;
 constexpr uint16_t kPoweredWithoutReading = 0xFFFF;
 constexpr int kLegacyOutputs = 16;
 
@@ -76,7 +75,7 @@ void fillColourOrder(TGlintraConfig& d, const rules::ConfigDraft& o) {
     showAll({d.checkAdvRGB, d.btnAdvancedRGB}, perOutput);
     if (perOutput) {
         d.lblRGB->setEnabled(true);
-        const bool advanced = r.RgbOrder[0] == kPerOutputOrders;
+        const bool advanced = o.recordsPerOutputColourOrders();
         d.checkAdvRGB->setChecked(advanced);
         d.btnAdvancedRGB->setEnabled(advanced);
         d.comboRGB->setEnabled(!advanced);
@@ -158,11 +157,11 @@ bool TGlintraConfig::fillLegacy() {
     context_.GlintraAdvRGB->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     fillNetworkTab(d, r);
-    // Legacy records hold the simple start in SacnUniv, 0 meaning the per-output table.
-    fillPixelStart(d, {.simple = r.SacnUniv != 0,
-                       .universe = r.SacnUniv,
-                       .channel = r.SacnChan,
-                       .pixels = r.NumNodes[0]});
+    const rules::SimpleStart start = o.recordedSimpleStart();
+    fillPixelStart(d, {.simple = o.simpleOutputs(),
+                       .universe = start.universe,
+                       .channel = start.channel,
+                       .pixels = start.pixels});
     fillProtocol(d, o);
     fillDmxGroup(d, o);
     showAll({d.lblClockSpeed, d.trackClockSpeed}, false);

@@ -26,6 +26,9 @@ constexpr int kLegacyTestModes = 8;
 constexpr uint8_t kAdjustableClock = 4;
 constexpr uint8_t kExpandable = 1;
 constexpr uint8_t kLedTypeRgbw = 1;
+constexpr uint8_t kSimpleConfigBit = 0x01;
+constexpr uint8_t kPerOutputKeptBits = 0xC6;
+constexpr uint8_t kPerOutputOrders = 0xFF;
 
 std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector<uint8_t>& table,
                                    int chip) {
@@ -52,6 +55,24 @@ LegacyModelTraits ConfigDraft::model() const {
 
 bool ConfigDraft::asksAboutNetwork() const {
     return offers(LegacyFeature::NetworkQuestion);
+}
+
+bool ConfigDraft::simpleOutputs() const {
+    return legacy() ? record.SacnUniv != 0 : (record.SimpleConfig & kSimpleConfigBit) != 0;
+}
+
+SimpleStart ConfigDraft::recordedSimpleStart() const {
+    if (legacy()) return {record.SacnUniv, record.SacnChan, record.NumNodes[0]};
+    return {record.AdvUniv[0], record.AdvChan[0], record.NumNodes[0]};
+}
+
+void ConfigDraft::storeSimpleOutputs(bool simple) {
+    if (legacy()) return;
+    if (simple) {
+        record.SimpleConfig |= kSimpleConfigBit;
+    } else {
+        record.SimpleConfig &= kPerOutputKeptBits;
+    }
 }
 
 bool ConfigDraft::protocolChoice() const {
@@ -94,6 +115,15 @@ bool ConfigDraft::perOutputColourOrdersOffered() const {
 
 bool ConfigDraft::colourOrderChoice() const {
     return offers(LegacyFeature::ColourOrderChoice);
+}
+
+bool ConfigDraft::recordsPerOutputColourOrders() const {
+    if (legacy()) return record.RgbOrder[0] == kPerOutputOrders;
+    const int outputs = std::min<int>(record.NumUsableOutputs, static_cast<int>(kMaxOutputs));
+    for (int i = 1; i < outputs; ++i) {
+        if (record.AdvRgbOrder[i] != record.AdvRgbOrder[0]) return true;
+    }
+    return false;
 }
 
 int ConfigDraft::gammaColours() const {

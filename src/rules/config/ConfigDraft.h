@@ -50,7 +50,15 @@ struct ConfigDraft {
     // Network: whether a controller on another network gets the question about its settings.
     bool asksAboutNetwork() const;
 
-    // Control tab.
+    // Control tab: simple outputs (one start, the same pixels on every output) or the
+    // per-output table, as the record holds it, and the simple start it holds.
+    bool simpleOutputs() const;
+    SimpleStart recordedSimpleStart() const;
+    // Stores the choice into the record. A current controller keeps it in bit 0 of SimpleConfig;
+    // with the per-output table bits 0, 3, 4 and 5 are cleared and the others go back as
+    // received. A legacy record tells it by its start universe, 0 meaning the per-output table,
+    // which storing the outputs sets.
+    void storeSimpleOutputs(bool simple);
     bool protocolChoice() const;  // sACN or Art-Net
     bool bnmProtocol() const;
     bool holdLastFrame() const;  // also the group and intensity columns
@@ -64,7 +72,10 @@ struct ConfigDraft {
     bool legacySpeedChoice() const;
     bool perOutputColourOrdersOffered() const;
     bool colourOrderChoice() const;  // legacy firmware older than it fixes the order at RGB
-    int gammaColours() const;        // 3, or 4 with white
+    // The record's outputs in use have orders of their own: on a current controller they
+    // differ, a legacy one marks its single order 0xFF.
+    bool recordsPerOutputColourOrders() const;
+    int gammaColours() const;  // 3, or 4 with white
     // Driver table entries of a current controller's chip; nothing for a chip it does not list.
     std::optional<uint8_t> driverType(int chip) const;
     std::optional<uint8_t> driverSpeed(int chip) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "rules/config/ConfigDraft.h"
@@ -256,6 +258,109 @@ TEST(ConfigDraft, ChoicesStartFromTheRecord) {
     EXPECT_TRUE(d.leds.alternativeMode);
     EXPECT_EQ(d.maxPixelsPerOutput(), 255);
     EXPECT_EQ(makeConfigDraft(currentController(8, 16, {0, 1})).fourColour(), false);
+}
+
+TEST(ConfigDraft, SimpleOutputsAsEachGenerationRecordsThem) {
+    TGlintraCtrl current = currentController(8, 16);
+    current.AdvUniv[0] = 3;
+    current.AdvChan[0] = 4;
+    current.NumNodes[0] = 50;
+    current.SacnUniv = 9;
+    TGlintraCtrl legacy = legacyController(u"V1.4.11");
+    legacy.SacnUniv = 7;
+    legacy.SacnChan = 10;
+    legacy.NumNodes[0] = 60;
+    const struct {
+        const char* name;
+        TGlintraCtrl record;
+        uint8_t simpleConfig;
+        bool simple;
+        SimpleStart start;
+    } cases[] = {
+        {"current, bit 0 set", current, 0x01, true, {3, 4, 50}},
+        {"current, other bits only", current, 0xFE, false, {3, 4, 50}},
+        {"legacy with a start universe", legacy, 0, true, {7, 10, 60}},
+        {"legacy, start universe 0",
+         [&] {
+             auto c = legacy;
+             c.SacnUniv = 0;
+             return c;
+         }(),
+         1,
+         false,
+         {0, 10, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGlintraCtrl record = c.record;
+        record.SimpleConfig = c.simpleConfig;
+        const ConfigDraft d = makeConfigDraft(record);
+        EXPECT_EQ(d.simpleOutputs(), c.simple);
+        const SimpleStart start = d.recordedSimpleStart();
+        EXPECT_EQ(start.universe, c.start.universe);
+        EXPECT_EQ(start.channel, c.start.channel);
+        EXPECT_EQ(start.pixels, c.start.pixels);
+    }
+}
+
+TEST(ConfigDraft, StoringSimpleOrPerOutputKeepsTheOtherSimpleConfigBits) {
+    const struct {
+        uint8_t received;
+        bool simple;
+        uint8_t stored;
+    } cases[] = {
+        {0x00, true, 0x01},
+        {0xFE, true, 0xFF},
+        {0xFF, false, 0xC6},
+        {0x39, false, 0x00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.received});
+        TGlintraCtrl record = currentController(8, 16);
+        record.SimpleConfig = c.received;
+        ConfigDraft d = makeConfigDraft(record);
+        d.storeSimpleOutputs(c.simple);
+        EXPECT_EQ(d.record.SimpleConfig, c.stored);
+    }
+    ConfigDraft legacy = makeConfigDraft(legacyController(u"V1.4.11"));
+    legacy.record.SimpleConfig = 0x5A;
+    legacy.storeSimpleOutputs(false);
+    EXPECT_EQ(legacy.record.SimpleConfig, 0x5A) << "a legacy record has no such bits";
+}
+
+TEST(ConfigDraft, PerOutputColourOrdersAsEachGenerationRecordsThem) {
+    const struct {
+        const char* name;
+        TGlintraCtrl record;
+        std::array<uint8_t, 3> legacyOrder;
+        std::array<uint8_t, 4> orders;
+        uint8_t usable;
+        bool perOutput;
+    } cases[] = {
+        {"current, all the same", currentController(8, 4), {}, {2, 2, 2, 2}, 4, false},
+        {"current, one differs", currentController(8, 4), {}, {2, 2, 5, 2}, 4, true},
+        {"current, differs beyond the outputs in use",
+         currentController(8, 4),
+         {},
+         {2, 2, 5, 2},
+         2,
+         false},
+        {"legacy, marked",
+         legacyController(u"V1.4.11"),
+         {0xFF, 0xFF, 0xFF},
+         {0, 1, 2, 3},
+         16,
+         true},
+        {"legacy, one order", legacyController(u"V1.4.11"), {2, 1, 0}, {0, 1, 2, 3}, 16, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGlintraCtrl record = c.record;
+        record.RgbOrder = c.legacyOrder;
+        std::copy(c.orders.begin(), c.orders.end(), record.AdvRgbOrder.begin());
+        record.NumUsableOutputs = c.usable;
+        EXPECT_EQ(makeConfigDraft(record).recordsPerOutputColourOrders(), c.perOutput);
+    }
 }
 
 TEST(ConfigDraft, ApplyingTheEditsKeepsWhatTheControllerReportsOfItself) {
