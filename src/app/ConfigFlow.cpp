@@ -194,17 +194,19 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
 }
 
 void TForm1::networkSettingsOnly() {
-    TGlintraCtrl* record = controller(SelectedController());
+    const TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
     TGlintraConfig& d = *GlintraConfig;
     tabs::showSettingsTabs(d, false);
     d.TabControl1->setCurrentWidget(d.tabNetwork);
-    tabs::fillNetworkTab(d, *record);
+    tabs::fillNetworkTab(d, startConfigDraft(*record).record);
     if (d.exec() != mrOk) return;
 
-    record = controller(SelectedController());
-    if (!record) return;
-    tabs::readNetworkTab(d, *record);
+    TGlintraCtrl* edited = controller(SelectedController());
+    rules::ConfigDraft* draft = configDraft();
+    if (!edited || !draft) return;
+    tabs::readNetworkTab(d, draft->record);
+    rules::applyNetworkSettings(draft->record, *edited);
     QuorSendNetworkConfig(SelectedController());
 }
 

@@ -209,6 +209,12 @@ ConfigDraft makeConfigDraft(const TGlintraCtrl& record) {
     return draft;
 }
 
+void applyNetworkSettings(const TGlintraCtrl& edited, TGlintraCtrl& target) {
+    target.StaticIP = edited.StaticIP;
+    target.SM = edited.SM;
+    target.DHCP = edited.DHCP;
+}
+
 void applyConfiguration(const TGlintraCtrl& edited, TGlintraCtrl& target) {
     target.DHCP = edited.DHCP;
     target.Nickname = edited.Nickname;

@@ -107,5 +107,7 @@ ConfigDraft makeConfigDraft(const TGlintraCtrl& record);
 // Copies the settings the configuration dialogs edit from `edited` into `target`, leaving what
 // the controller reports of itself (addresses, firmware, temperature, test state) as it is.
 void applyConfiguration(const TGlintraCtrl& edited, TGlintraCtrl& target);
+// The network settings alone (static address, subnet mask, DHCP), for the network-only dialog.
+void applyNetworkSettings(const TGlintraCtrl& edited, TGlintraCtrl& target);
 
 }  // namespace glintra::rules

@@ -389,5 +389,21 @@ TEST(ConfigDraft, ApplyingTheEditsKeepsWhatTheControllerReportsOfItself) {
     EXPECT_EQ(target.StaticIP, (Ipv4{10, 0, 0, 9}));
 }
 
+TEST(ConfigDraft, TheNetworkOnlyDialogAppliesTheNetworkSettingsAlone) {
+    TGlintraCtrl target = currentController(8, 16);
+    ConfigDraft d = makeConfigDraft(target);
+    d.record.StaticIP = {10, 0, 0, 9};
+    d.record.SM = {255, 0, 0, 0};
+    d.record.DHCP = 1;
+    d.record.FanTemp = 50;
+    d.record.NumUsableOutputs = 3;
+    applyNetworkSettings(d.record, target);
+    EXPECT_EQ(target.StaticIP, (Ipv4{10, 0, 0, 9}));
+    EXPECT_EQ(target.SM, (Ipv4{255, 0, 0, 0}));
+    EXPECT_EQ(target.DHCP, 1);
+    EXPECT_EQ(target.FanTemp, 45);
+    EXPECT_EQ(target.NumUsableOutputs, 0);
+}
+
 }  // namespace
 }  // namespace glintra::rules
