@@ -119,8 +119,8 @@ bool ConfigDraft::colourOrderChoice() const {
 
 bool ConfigDraft::recordsPerOutputColourOrders() const {
     if (legacy()) return record.RgbOrder[0] == kPerOutputOrders;
-    const int outputs = std::min<int>(record.NumUsableOutputs, static_cast<int>(kMaxOutputs));
-    for (int i = 1; i < outputs; ++i) {
+    const std::size_t outputs = std::min<std::size_t>(record.NumUsableOutputs, kMaxOutputs);
+    for (std::size_t i = 1; i < outputs; ++i) {
         if (record.AdvRgbOrder[i] != record.AdvRgbOrder[0]) return true;
     }
     return false;
