@@ -62,6 +62,7 @@ ProgramWindows::ProgramWindows(MainWindowSettings settings, MainWindowShown show
       AboutWinBNM(&Form1),
       AboutWinSVK(&Form1),
       AboutWinOmbrell(&Form1) {
+    GlintraConfig.attachAdvancedDialogs(&GlintraAdv, &GlintraAdvRGB);
     Form1.attachDialogs(&GlintraConfig, &GlintraAdv, &GlintraAdvRGB);
     // Shown by the configuration flows for a controller in its bootloader, and after
     // "Update Firmware" has switched a controller into it.

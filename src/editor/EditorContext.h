@@ -10,18 +10,15 @@
 
 namespace glintra {
 
-class TGlintraAdv;
-class TGlintraAdvRGB;
-
 // How the configuration dialogs close: OK, Cancel, and the configuration dialog's
 // "Update Firmware".
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrFirmware = 3 };
 
 // What the configuration dialogs share: the configuration being edited, the record of the
-// selected controller (its live test state), the main window's colour-order lists, and the
-// advanced dialogs that the configuration dialog opens. Both are looked up at each use, never
-// kept, because a search can empty the list while a dialog is open; nullptr means the selected
-// index no longer names a record, and the rules then do nothing.
+// selected controller (its live test state) and the main window's colour-order lists. The
+// draft and the record are looked up at each use, never kept, because a search can empty the list
+// while a dialog is open; nullptr means the selected index no longer names a record, and the rules
+// then do nothing.
 struct EditorContext {
     // The draft that the three dialogs fill from and read into.
     std::function<rules::ConfigDraft*()> configDraft;
@@ -34,9 +31,6 @@ struct EditorContext {
     // the identify message. Unset, nothing is sent.
     std::function<void(int testMode)> sendTestSet;
     std::function<void(bool identifyEnable, uint8_t duration)> sendIdentify;
-
-    TGlintraAdv* GlintraAdv = nullptr;
-    TGlintraAdvRGB* GlintraAdvRGB = nullptr;
 };
 
 }  // namespace glintra

@@ -76,7 +76,6 @@ void setValue(QLineEdit* edit, int64_t value) {
 
 TGlintraAdv::TGlintraAdv(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraAdv = this;
     setObjectName(QStringLiteral("GlintraAdv"));
     setWindowTitle(QStringLiteral("Advanced Output Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |

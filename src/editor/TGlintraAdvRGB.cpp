@@ -29,7 +29,6 @@ constexpr int kLegacyOrders = 16;
 
 TGlintraAdvRGB::TGlintraAdvRGB(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraAdvRGB = this;
     setObjectName(QStringLiteral("GlintraAdvRGB"));
     setWindowTitle(QStringLiteral("Advanced RGB Order"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |

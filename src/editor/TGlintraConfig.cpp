@@ -77,6 +77,11 @@ TGlintraConfig::TGlintraConfig(EditorContext& context, QWidget* parent)
     connectTestPanel();
 }
 
+void TGlintraConfig::attachAdvancedDialogs(TGlintraAdv* advanced, TGlintraAdvRGB* advancedRgb) {
+    advanced_ = advanced;
+    advancedRgb_ = advancedRgb;
+}
+
 void TGlintraConfig::buildNetworkTab() {
     gboxNetwork = group(tabNetwork, QStringLiteral("gboxNetwork"), QStringLiteral("IP Address"),
                         QRect(8, 8, kGroupWidth, 130));

@@ -23,6 +23,8 @@ namespace glintra {
 
 class ColourPanel;
 class DecimalSlider;
+class TGlintraAdv;
+class TGlintraAdvRGB;
 class OnOffSwitch;
 
 // The configuration dialog: the settings of one controller on five tabs (Network, Control,
@@ -34,6 +36,8 @@ class TGlintraConfig : public QDialog {
     Q_OBJECT
   public:
     explicit TGlintraConfig(EditorContext& context, QWidget* parent = nullptr);
+    // The advanced dialogs that this dialog opens, refills and keeps in step with its choices.
+    void attachAdvancedDialogs(TGlintraAdv* advanced, TGlintraAdvRGB* advancedRgb);
 
     // The two conversion routines: the edit's text is repaired and the number returned.
     int32_t editToInt(QLineEdit* editBox, int32_t min, int32_t max);
@@ -302,6 +306,8 @@ class TGlintraConfig : public QDialog {
     bool fourColourPixels() const;
 
     EditorContext& context_;
+    TGlintraAdv* advanced_ = nullptr;
+    TGlintraAdvRGB* advancedRgb_ = nullptr;
 };
 
 }  // namespace glintra

@@ -125,8 +125,8 @@ bool TGlintraConfig::fillCurrent() {
     const rules::ConfigDraft& draft = *edited;
     const TGlintraCtrl& r = draft.record;
 
-    context_.GlintraAdv->initArrays();
-    context_.GlintraAdvRGB->AdvRGBArrayInit();
+    advanced_->initArrays();
+    advancedRgb_->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     d.lblSpeed->setText(QStringLiteral("Speed"));
     fillNetworkTab(d, r);
@@ -148,9 +148,9 @@ bool TGlintraConfig::fillCurrent() {
     fillGamma(d, r, draft.gammaColours());
     if (!fillTestModes(d, r, draft.testModes())) return false;
     fillMiscTab(d, draft);
-    context_.GlintraAdv->FillAdvancedForm();
-    enableGroupingColumns(*context_.GlintraAdv);
-    context_.GlintraAdvRGB->FillAdvancedRGBForm();
+    advanced_->FillAdvancedForm();
+    enableGroupingColumns(*advanced_);
+    advancedRgb_->FillAdvancedRGBForm();
     d.readChoicesIntoDraft();
     return true;
 }
@@ -170,7 +170,7 @@ void TGlintraConfig::readCurrent() {
     readDmxOutputs(d, record);
     readChip(d, record);
     readLedTypeAndOutputMode(d, record);
-    context_.GlintraAdvRGB->ReadAdvancedRGBForm();
+    advancedRgb_->ReadAdvancedRGBForm();
 
     record.ProtocolSpeed =
         draft.adjustableClock(d.comboChip->currentIndex())
@@ -182,9 +182,9 @@ void TGlintraConfig::readCurrent() {
     readFan(d, record, draft.fanControl());
 
     if (d.checkAdv->isChecked()) {
-        context_.GlintraAdv->ReadAdvancedForm(record.NumUsableOutputs);
+        advanced_->ReadAdvancedForm(record.NumUsableOutputs);
     } else {
-        context_.GlintraAdv->CalculateSimpleOutputs(record.NumStrings);
+        advanced_->CalculateSimpleOutputs(record.NumStrings);
     }
 }
 

@@ -240,7 +240,7 @@ void TGlintraConfig::checkAdvChange() {
 }
 
 void TGlintraConfig::btnAdvancedClick() {
-    TGlintraAdv* advanced = context_.GlintraAdv;
+    TGlintraAdv* advanced = advanced_;
     advanced->TabControl1->setCurrentIndex(0);
     const bool autoChannels = advanced->checkAutoChan->isChecked();
     if (advanced->exec() == mrCancel) {
@@ -266,7 +266,7 @@ void TGlintraConfig::showEvent(QShowEvent* event) {
 }
 
 void TGlintraConfig::FormShow() {
-    context_.GlintraAdv->checkAutoChan->setChecked(false);
+    advanced_->checkAutoChan->setChecked(false);
     // The automatic increment starts out stopped and ready to start, also on the first show
     // (the buttons are laid out disabled).
     tmrTestPixelAutoStop();

@@ -85,10 +85,10 @@ void TGlintraConfig::chipChangeCurrent(const rules::ConfigDraft& draft, int chip
     // mode, and whenever more than 16 outputs are in use.
     const bool secondTabs =
         !radioStandard->isChecked() || draft.record.NumUsableOutputs > kRowsPerAdvancedTab;
-    TGlintraAdv* advanced = context_.GlintraAdv;
+    TGlintraAdv* advanced = advanced_;
     advanced->TabControl1->setTabEnabled(advanced->TabControl1->indexOf(advanced->TabItem2),
                                          secondTabs);
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->TabControl1->setTabVisible(
         advancedRgb->TabControl1->indexOf(advancedRgb->TabItem2), secondTabs);
 
@@ -224,7 +224,7 @@ void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
 }
 
 void TGlintraConfig::RefreshRgbOrderOptions() {
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->AdvRGBArrayInit();
     const rules::ConfigDraft* draft = context_.draft();
     const bool fourColourOrders = !radioRGB->isChecked() && draft && !draft->legacy();
@@ -292,8 +292,8 @@ void TGlintraConfig::CalculateExpandedOutputs() {
 
 void TGlintraConfig::radioCondensedChange() {
     CalculateExpandedOutputs();
-    context_.GlintraAdv->FillAdvancedForm();
-    context_.GlintraAdvRGB->FillAdvancedRGBForm();
+    advanced_->FillAdvancedForm();
+    advancedRgb_->FillAdvancedRGBForm();
 }
 
 void TGlintraConfig::checkAdvRGBChange() {
@@ -304,7 +304,7 @@ void TGlintraConfig::checkAdvRGBChange() {
 }
 
 void TGlintraConfig::btnAdvancedRGBClick() {
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->TabControl1->setCurrentIndex(0);
     if (advancedRgb->exec() == mrCancel) advancedRgb->FillAdvancedRGBForm();
 }

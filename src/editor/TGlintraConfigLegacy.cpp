@@ -153,8 +153,8 @@ bool TGlintraConfig::fillLegacy() {
     const rules::ConfigDraft& o = *edited;
     const TGlintraCtrl& r = o.record;
 
-    context_.GlintraAdv->initArrays();
-    context_.GlintraAdvRGB->AdvRGBArrayInit();
+    advanced_->initArrays();
+    advancedRgb_->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     fillNetworkTab(d, r);
     const rules::SimpleStart start = o.recordedSimpleStart();
@@ -180,9 +180,9 @@ bool TGlintraConfig::fillLegacy() {
     fillFirmware(d, r);
     fillVoltages(d, o);
     d.CalculateExpandedOutputs();
-    context_.GlintraAdv->FillAdvancedForm();
-    context_.GlintraAdvRGB->FillAdvancedRGBForm();
-    fillGroupingColumns(*context_.GlintraAdv, o);
+    advanced_->FillAdvancedForm();
+    advancedRgb_->FillAdvancedRGBForm();
+    fillGroupingColumns(*advanced_, o);
     d.readChoicesIntoDraft();
     return true;
 }
@@ -210,7 +210,7 @@ void TGlintraConfig::readLegacy() {
     if (!o.outputModeChoice()) record.CondensedMode = condensedMode;
 
     if (d.checkAdvRGB->isChecked()) {
-        context_.GlintraAdvRGB->ReadAdvancedRGBForm();
+        advancedRgb_->ReadAdvancedRGBForm();
     } else if (o.perOutputColourOrdersOffered()) {
         // An order the list does not hold was not shown: the controller keeps it.
         const int item = d.comboRGB->currentIndex();
@@ -224,9 +224,9 @@ void TGlintraConfig::readLegacy() {
     readFan(d, record, o.fanControl());
 
     if (d.checkAdv->isChecked()) {
-        context_.GlintraAdv->ReadAdvancedForm(record.NumStrings);
+        advanced_->ReadAdvancedForm(record.NumStrings);
     } else {
-        context_.GlintraAdv->CalculateSimpleOutputs(kLegacyOutputs);
+        advanced_->CalculateSimpleOutputs(kLegacyOutputs);
     }
 }
 

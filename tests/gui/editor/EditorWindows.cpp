@@ -76,6 +76,7 @@ EditorWindows::EditorWindows(TGlintraCtrl controller)
     config = std::make_unique<TGlintraConfig>(context);
     advanced = std::make_unique<TGlintraAdv>(context);
     advancedRgb = std::make_unique<TGlintraAdvRGB>(context);
+    config->attachAdvancedDialogs(advanced.get(), advancedRgb.get());
 }
 
 void EditorWindows::fillLikeAFlow() {
