@@ -9,20 +9,18 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/ConfigFlowSteps.h"
 #include "app/Pause.h"
+#include "editor/ConfigTabs.h"
 #include "editor/TGlintraConfig.h"
-#include "rules/config/LegacyOptions.h"
+#include "link/ops/ControllerTimings.h"
 #include "model/ControllerRules.h"
 #include "model/Versions.h"
+#include "rules/config/ConfigDraft.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
 
 namespace {
-
-// The controller needs a moment to take its new settings before it answers a poll with them.
-constexpr int kSettleBeforeSearchMs = 200;
 
 const QString kVpnMask = QStringLiteral("255.255.255.255");
 const QString kBootloaderOnOtherNetwork = QStringLiteral(
@@ -31,17 +29,9 @@ const QString kBootloaderOnOtherNetwork = QStringLiteral(
 const QString kChangeNetworkSettings = QStringLiteral(
     "The IP address settings of the device are not compatible with your PC's IP settings. Would "
     "you like to change the IP settings on the device so you can properly communicate with it?");
+const QString kUnknownTestMode = QStringLiteral("Device running unknown test mode.");
 const QString kVpnBypass =
     QStringLiteral("Possible VPN connection detected. Bypass network validation test?");
-
-bool alwaysAsks(const TGlintraCtrl&) {
-    return true;
-}
-
-// Older legacy firmware cannot take network settings on their own.
-bool asksFromLegacyFirmware(const TGlintraCtrl& record) {
-    return rules::offers(record.Firmware, rules::LegacyFeature::NetworkQuestion);
-}
 
 // The automatic poll empties the list every interval; while a flow runs it waits, so that the
 // record the dialogs show stays listed until the flow's own search after OK.
@@ -76,9 +66,8 @@ void TForm1::NetCtrlSettings() {
     runConfigFlow({
         .macCaption = QStringLiteral("MAC: "),
         .warnOfBootloaderElsewhere = true,
-        .asksAboutNetwork = alwaysAsks,
-        .fillDialog = &TForm1::fillConfigurationDialog,
-        .readDialog = &TForm1::readConfigurationDialog,
+        .fillDialog = &TGlintraConfig::fillCurrent,
+        .readDialog = &TGlintraConfig::readCurrent,
         .sendConfig = &TForm1::QuorSendConfig,
         .triggerBootloader = &TForm1::TriggerBootloader,
     });
@@ -89,12 +78,27 @@ void TForm1::NetCtrlSettingsV4Below() {
         // Legacy controllers' MAC address is not shown.
         .macCaption = QString(),
         .warnOfBootloaderElsewhere = false,
-        .asksAboutNetwork = asksFromLegacyFirmware,
-        .fillDialog = &TForm1::fillConfigurationDialogV4Below,
-        .readDialog = &TForm1::readConfigurationDialogV4Below,
+        .fillDialog = &TGlintraConfig::fillLegacy,
+        .readDialog = &TGlintraConfig::readLegacy,
         .sendConfig = &TForm1::QuorSendConfigV4Below,
         .triggerBootloader = &TForm1::TriggerBootloaderV4Below,
     });
+}
+
+rules::ConfigDraft& TForm1::startConfigDraft(const TGlintraCtrl& record) {
+    configDraft_ = rules::makeConfigDraft(record);
+    return *configDraft_;
+}
+
+rules::ConfigDraft* TForm1::configDraft() {
+    const TGlintraCtrl* record = controller(SelectedController());
+    if (!record) return nullptr;
+    // A search lists the same controller again as a new record: its draft goes on.
+    if (!configDraft_ || configDraft_->record.MAC != record->MAC ||
+        configDraft_->record.CurrentIP != record->CurrentIP) {
+        startConfigDraft(*record);
+    }
+    return &*configDraft_;
 }
 
 std::optional<std::size_t> TForm1::selectedAdapter() const {
@@ -134,7 +138,9 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
         return;
     }
 
-    if (!sameNetwork && generation.asksAboutNetwork(*record)) {
+    // Older legacy firmware cannot take network settings on their own: its flow opens the full
+    // dialog without asking.
+    if (!sameNetwork && rules::makeConfigDraft(*record).asksAboutNetwork()) {
         switch (MessageBoxes::show(this, MessageKind::WarningYesNo, kChangeNetworkSettings)) {
             case MessageAnswer::Yes:
                 networkSettingsOnly();
@@ -152,20 +158,28 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
         }
     }
 
-    if (!(this->*generation.fillDialog)()) return;
+    // No event loop runs while the dialog is filled: the record stays where it is.
+    const TGlintraCtrl* listed = controller(SelectedController());
+    if (!listed) return;
+    startConfigDraft(*listed);
+    if (!(GlintraConfig->*generation.fillDialog)()) {
+        MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
+        return;
+    }
     switch (GlintraConfig->exec()) {
         case mrOk: {
             TGlintraCtrl* edited = controller(SelectedController());
             // A controller that left the list while the dialog was open and has not come back
             // has no record to take the edits and no address to send them to.
             if (!edited) return;
-            // A record listed again by a search under the open dialog has no count of usable
-            // outputs yet; for the record the dialog was filled from this leaves the count as
-            // it is.
+            rules::ConfigDraft* draft = configDraft();
             GlintraConfig->CalculateExpandedOutputs();
-            (this->*generation.readDialog)(*edited);
+            (GlintraConfig->*generation.readDialog)();
+            // The message is encoded from the listed record, which takes the edited settings
+            // and keeps what the controller reported of itself meanwhile.
+            rules::applyConfiguration(draft->record, *edited);
             (this->*generation.sendConfig)(SelectedController());
-            pauseWithoutFreezing(kSettleBeforeSearchMs);
+            pauseWithoutFreezing(kSettleMs);
             SearchDevices(true);
             break;
         }
@@ -178,17 +192,19 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
 }
 
 void TForm1::networkSettingsOnly() {
-    TGlintraCtrl* record = controller(SelectedController());
+    const TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
     TGlintraConfig& d = *GlintraConfig;
-    flow::showSettingsTabs(d, false);
+    tabs::showSettingsTabs(d, false);
     d.TabControl1->setCurrentWidget(d.tabNetwork);
-    flow::fillNetworkTab(d, *record);
+    tabs::fillNetworkTab(d, startConfigDraft(*record).record);
     if (d.exec() != mrOk) return;
 
-    record = controller(SelectedController());
-    if (!record) return;
-    flow::readNetworkTab(d, *record);
+    TGlintraCtrl* edited = controller(SelectedController());
+    rules::ConfigDraft* draft = configDraft();
+    if (!edited || !draft) return;
+    tabs::readNetworkTab(d, draft->record);
+    rules::applyNetworkSettings(draft->record, *edited);
     QuorSendNetworkConfig(SelectedController());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/TForm1.h"
+#include "editor/TGlintraConfig.h"
 
 namespace glintra {
 
@@ -16,13 +17,11 @@ struct ConfigFlowGeneration {
     // A controller in its bootloader on another network than the adapter's: warn before the
     // firmware window opens, or open it at once.
     bool warnOfBootloaderElsewhere;
-    // A controller on another network than the adapter's: ask about its IP settings, or open
-    // the full dialog without asking.
-    bool (*asksAboutNetwork)(const TGlintraCtrl& record);
-    // Fills the dialogs from the selected record; false ends the flow without showing them.
-    bool (TForm1::*fillDialog)();
-    // Reads the dialogs back into the record on OK.
-    void (TForm1::*readDialog)(TGlintraCtrl& record);
+    // Fills the dialogs from the draft; false (a test mode the Test tab does not list) ends the
+    // flow without showing them.
+    bool (TGlintraConfig::*fillDialog)();
+    // Reads the dialogs back into the draft on OK.
+    void (TGlintraConfig::*readDialog)();
     void (TForm1::*sendConfig)(int32_t controller);
     void (TForm1::*triggerBootloader)();
 };

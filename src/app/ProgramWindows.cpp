@@ -30,6 +30,7 @@ bool showAndPaint(TForm1& form) {
 
 EditorContext editorContextOf(TForm1& form) {
     EditorContext context;
+    context.configDraft = [&form] { return form.configDraft(); };
     context.selectedRecord = [&form] { return form.controller(form.SelectedController()); };
     context.rgbList = [&form] { return form.RgbList(); };
     context.rgbwList = [&form] { return form.RgbwList(); };
@@ -65,6 +66,7 @@ ProgramWindows::ProgramWindows(MainWindowSettings settings, MainWindowShown show
       AboutWinBNM(&Form1),
       AboutWinSVK(&Form1),
       AboutWinOmbrell(&Form1) {
+    GlintraConfig.attachAdvancedDialogs(&GlintraAdv, &GlintraAdvRGB);
     Form1.attachDialogs(&GlintraConfig, &GlintraAdv, &GlintraAdvRGB);
     // Shown by the configuration flows for a controller in its bootloader, and after
     // "Update Firmware" has switched a controller into it.

@@ -14,6 +14,7 @@
 #include "model/ConfigCompare.h"
 #include "model/DeviceTable.h"
 #include "protocol/Announcements.h"
+#include "rules/config/ConfigDraft.h"
 
 class QCheckBox;
 class QDialog;
@@ -68,6 +69,10 @@ class TForm1 : public QWidget {
     void NetCtrlSettings();
     // The configuration flow of a legacy controller (protocol version 4 or less).
     void NetCtrlSettingsV4Below();
+    // The configuration the dialogs edit for the selected controller: the one its flow started,
+    // or a new draft of its record when another controller is selected; nullptr when the
+    // selection names no record.
+    rules::ConfigDraft* configDraft();
 
     // Talking to controllers.
     ControllerLink& link() { return *link_; }
@@ -189,17 +194,15 @@ class TForm1 : public QWidget {
     void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
-    // The steps both configuration flows share (ConfigFlow.cpp), and what each generation
-    // fills and reads (CurrentFlow.cpp, LegacyFlow.cpp).
+    // The steps both configuration flows share (ConfigFlow.cpp); what each generation fills and
+    // reads is the configuration dialog's.
     void runConfigFlow(const ConfigFlowGeneration& generation);
     std::optional<std::size_t> selectedAdapter() const;
     void networkSettingsOnly();
-    bool fillConfigurationDialog();
-    void readConfigurationDialog(TGlintraCtrl& record);
     // The configuration dialog's caption for the brand, the advanced dialog's tab order.
     void dressDialogs();
-    bool fillConfigurationDialogV4Below();
-    void readConfigurationDialogV4Below(TGlintraCtrl& record);
+    // Starts the dialogs' draft from the record as the controller reported it.
+    rules::ConfigDraft& startConfigDraft(const TGlintraCtrl& record);
 
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
@@ -219,6 +222,7 @@ class TForm1 : public QWidget {
     TGlintraConfig* GlintraConfig = nullptr;
     TGlintraAdv* GlintraAdv = nullptr;
     TGlintraAdvRGB* GlintraAdvRGB = nullptr;
+    std::optional<rules::ConfigDraft> configDraft_;
 
     QTabWidget* tabControl1 = nullptr;
     QWidget* NetworkDevices = nullptr;

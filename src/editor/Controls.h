@@ -73,12 +73,6 @@ inline OutputTabs outputTabs(QWidget* parent, const QRect& at) {
     return {tabs, first, second};
 }
 
-// Whether a control is set to be shown, whatever its window and tab: the flag that the rules
-// set with show and hide.
-inline bool shown(const QWidget* widget) {
-    return widget->isVisibleTo(widget->parentWidget());
-}
-
 inline std::string utf8(const QString& text) {
     return text.toStdString();
 }

@@ -6,23 +6,24 @@
 #include <vector>
 
 #include "model/GlintraCtrl.h"
+#include "rules/config/ConfigDraft.h"
 
 namespace glintra {
-
-class TGlintraConfig;
-class TGlintraAdv;
-class TGlintraAdvRGB;
 
 // How the configuration dialogs close: OK, Cancel, and the configuration dialog's
 // "Update Firmware".
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrFirmware = 3 };
 
-// What the configuration dialogs share: the record of the selected controller, the main
-// window's colour-order lists, and each other. The record is looked up at each use, never kept,
-// because a search can empty the list while a dialog is open; nullptr means the selected index
-// no longer names a record, and the rules that read the record then do nothing.
+// What the configuration dialogs share: the configuration being edited, the record of the
+// selected controller (its live test state) and the main window's colour-order lists. The
+// draft and the record are looked up at each use, never kept, because a search can empty the list
+// while a dialog is open; nullptr means the selected index no longer names a record, and the rules
+// then do nothing.
 struct EditorContext {
+    // The draft that the three dialogs fill from and read into.
+    std::function<rules::ConfigDraft*()> configDraft;
     std::function<TGlintraCtrl*()> selectedRecord;
+    rules::ConfigDraft* draft() const { return configDraft ? configDraft() : nullptr; }
     std::function<std::vector<QString>()> rgbList;
     std::function<std::vector<QString>()> rgbwList;
     // The messages that the Test tab and the identify buttons send at once to the selected
@@ -30,10 +31,6 @@ struct EditorContext {
     // the identify message. Unset, nothing is sent.
     std::function<void(int testMode)> sendTestSet;
     std::function<void(bool identifyEnable, uint8_t duration)> sendIdentify;
-
-    TGlintraConfig* GlintraConfig = nullptr;
-    TGlintraAdv* GlintraAdv = nullptr;
-    TGlintraAdvRGB* GlintraAdvRGB = nullptr;
 };
 
 }  // namespace glintra

@@ -10,7 +10,6 @@
 #include "editor/Controls.h"
 #include "editor/LeaveEvents.h"
 #include "editor/OnOffSwitch.h"
-#include "editor/TGlintraConfig.h"
 #include "editor/geometry/DialogLayouts.h"
 #include "rules/config/NumberText.h"
 #include "rules/config/OutputLayout.h"
@@ -77,7 +76,6 @@ void setValue(QLineEdit* edit, int64_t value) {
 
 TGlintraAdv::TGlintraAdv(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraAdv = this;
     setObjectName(QStringLiteral("GlintraAdv"));
     setWindowTitle(QStringLiteral("Advanced Output Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -194,17 +192,24 @@ void TGlintraAdv::resizeEvent(QResizeEvent* event) {
 }
 
 int TGlintraAdv::rowsInUse() const {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    return record ? std::min<int>(record->NumUsableOutputs, kRows) : 0;
+    const rules::ConfigDraft* draft = context_.draft();
+    return draft ? std::min<int>(draft->record.NumUsableOutputs, kRows) : 0;
 }
 
 bool TGlintraAdv::fourColourPixels() const {
-    return context_.GlintraConfig->radioRGBW->isChecked();
+    const rules::ConfigDraft* draft = context_.draft();
+    return draft && draft->fourColour();
+}
+
+int32_t TGlintraAdv::maxPixelsPerOutput() const {
+    const rules::ConfigDraft* draft = context_.draft();
+    return draft ? draft->maxPixelsPerOutput() : 0;
 }
 
 void TGlintraAdv::FillAdvancedForm() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    const TGlintraCtrl* record = &draft->record;
     const int count = rowsInUse();
     const int secondTab = TabControl1->indexOf(TabItem2);
     TabControl1->setTabEnabled(secondTab, true);
@@ -245,8 +250,9 @@ void TGlintraAdv::FillAdvancedForm() {
 }
 
 void TGlintraAdv::ReadAdvancedForm(int count) {
-    TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
+    rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    TGlintraCtrl* record = &draft->record;
     record->SacnUniv = 0;
     record->SacnChan = 0;
     for (int i = 0; i < std::min(count, kRows); ++i) {
@@ -263,15 +269,14 @@ void TGlintraAdv::ReadAdvancedForm(int count) {
 }
 
 void TGlintraAdv::CalculateSimpleOutputs(int count) {
-    TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
-    const TGlintraConfig* config = context_.GlintraConfig;
-    rules::calculateSimpleOutputs(
-        *record, count,
-        {.universe = static_cast<uint16_t>(valueOf(config->txtStartUniv, 1)),
-         .channel = static_cast<uint16_t>(valueOf(config->txtStartChan, 1)),
-         .pixels = static_cast<uint32_t>(valueOf(config->txtNodes, 1)),
-         .fourColour = fourColourPixels()});
+    rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    const rules::SimpleStart& start = draft->simpleStart;
+    rules::calculateSimpleOutputs(draft->record, count,
+                                  {.universe = start.universe,
+                                   .channel = start.channel,
+                                   .pixels = start.pixels,
+                                   .fourColour = draft->fourColour()});
 }
 
 void TGlintraAdv::updateEnds() {
@@ -359,15 +364,16 @@ void TGlintraAdv::startChanExit(int row) {
 }
 
 void TGlintraAdv::numNodesExit(int row) {
-    const int32_t limit = context_.GlintraConfig->MaxPixelsPerOutput();
+    const int32_t limit = maxPixelsPerOutput();
     setTextIfChanged(
         nodes[row], rules::repairColumn(utf8(nodes[row]->text()), {kDefaultPixels, 0, limit}).text);
     updateEnds();
 }
 
 void TGlintraAdv::nullPixExit(int row) {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    const TGlintraCtrl* record = &draft->record;
     const rules::NullPixelsRepair repaired = rules::repairNullPixels(
         utf8(null[row]->text()), rules::parseWholeNumber(utf8(nodes[row]->text())),
         isLegacy(*record), record->MaxPixels);
@@ -379,16 +385,16 @@ void TGlintraAdv::nullPixExit(int row) {
 }
 
 void TGlintraAdv::zigExit(int row) {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
-    const int32_t limit = rules::zigZagLimit(
-        isLegacy(*record), shown(context_.GlintraConfig->lblVolt[1]), record->MaxPixels);
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    const int32_t limit =
+        rules::zigZagLimit(draft->legacy(), draft->sixteenOutputs(), draft->record.MaxPixels);
     setTextIfChanged(zig[row],
                      rules::repairColumn(utf8(zig[row]->text()), {kDefaultZeroes, 0, limit}).text);
 }
 
 void TGlintraAdv::groupExit(int row) {
-    const int32_t limit = context_.GlintraConfig->MaxPixelsPerOutput();
+    const int32_t limit = maxPixelsPerOutput();
     setTextIfChanged(
         grouping[row],
         rules::repairColumn(utf8(grouping[row]->text()), {kDefaultGroup, 1, limit}).text);

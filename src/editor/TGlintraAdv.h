@@ -21,8 +21,8 @@ class OnOffSwitch;
 // The advanced output dialog: a working copy of one controller's per-output mapping, a row per
 // output (start universe and channel, pixels, null pixels, zig-zag, group, intensity limit,
 // direction) with the end universe and channel that follow. Outputs 1 to 16 are on the first
-// tab and 17 to 32 on the second. Created once; filled from the selected record and stored back
-// into it when the configuration dialog is accepted.
+// tab and 17 to 32 on the second. Created once; filled from the configuration draft and stored
+// back into it when the configuration dialog is accepted.
 class TGlintraAdv : public QDialog {
     Q_OBJECT
   public:
@@ -32,12 +32,12 @@ class TGlintraAdv : public QDialog {
 
     // Binds the control arrays to the rows' controls.
     void initArrays();
-    // Fills the rows in use from the selected record, hides the others, sizes and captions.
+    // Fills the rows in use from the draft, hides the others, sizes and captions.
     void FillAdvancedForm();
-    // Stores the first `count` rows into the selected record (advanced configuration).
+    // Stores the first `count` rows into the draft (advanced configuration).
     void ReadAdvancedForm(int count);
-    // Derives the first `count` outputs of the selected record from the configuration dialog's
-    // simple settings (start universe, start channel, pixels per output).
+    // Derives the first `count` outputs of the draft from the configuration dialog's simple
+    // settings (start universe, start channel, pixels per output) that the draft holds.
     void CalculateSimpleOutputs(int count);
 
     // Recomputes every row's end, and with automatic sequential channels the starts of rows 2 on.
@@ -88,6 +88,7 @@ class TGlintraAdv : public QDialog {
     void radioTabOrderChange();
     int rowsInUse() const;
     bool fourColourPixels() const;
+    int32_t maxPixelsPerOutput() const;
 
     EditorContext& context_;
 };

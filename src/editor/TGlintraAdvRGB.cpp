@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "editor/Controls.h"
-#include "editor/TGlintraConfig.h"
 #include "editor/geometry/DialogLayouts.h"
 #include "model/ControllerRules.h"
 
@@ -30,7 +29,6 @@ constexpr int kLegacyOrders = 16;
 
 TGlintraAdvRGB::TGlintraAdvRGB(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraAdvRGB = this;
     setObjectName(QStringLiteral("GlintraAdvRGB"));
     setWindowTitle(QStringLiteral("Advanced RGB Order"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -90,8 +88,9 @@ void TGlintraAdvRGB::resizeEvent(QResizeEvent* event) {
 }
 
 void TGlintraAdvRGB::FillAdvancedRGBForm() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    const TGlintraCtrl* record = &draft->record;
     const int count = std::min<int>(record->NumUsableOutputs, kRows);
     const int secondTab = TabControl1->indexOf(TabItem2);
     TabControl1->setTabEnabled(secondTab, true);
@@ -117,15 +116,16 @@ void TGlintraAdvRGB::FillAdvancedRGBForm() {
 }
 
 void TGlintraAdvRGB::ReadAdvancedRGBForm() {
-    TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
-    const TGlintraConfig* config = context_.GlintraConfig;
-    const bool perOutput = config->checkAdvRGB->isChecked();
-    const auto store = [record](int output, const QComboBox* orders) {
+    rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    TGlintraCtrl* record = &draft->record;
+    const bool perOutput = draft->perOutputColourOrders;
+    const auto storeOrder = [record](int output, int order) {
         // A list with nothing chosen leaves the output's order as it was.
-        if (orders->currentIndex() >= 0) {
-            record->AdvRgbOrder[output] = static_cast<uint8_t>(orders->currentIndex());
-        }
+        if (order >= 0) record->AdvRgbOrder[output] = static_cast<uint8_t>(order);
+    };
+    const auto store = [&storeOrder](int output, const QComboBox* orders) {
+        storeOrder(output, orders->currentIndex());
     };
     if (isLegacy(*record)) {
         // A legacy controller's single order is stored by the legacy flow.
@@ -144,7 +144,7 @@ void TGlintraAdvRGB::ReadAdvancedRGBForm() {
         }
     } else {
         for (int i = 0; i < std::min<int>(record->NumStrings, kRows); ++i) {
-            store(i, config->comboRGB);
+            storeOrder(i, draft->singleColourOrder);
         }
     }
 }

@@ -15,7 +15,7 @@ namespace glintra {
 
 // The advanced RGB order dialog: a colour order for each output, in two columns of eight per
 // tab (outputs 1 to 16 on the first tab, 17 to 32 on the second). A working copy, filled from
-// the selected record and stored back when the configuration dialog is accepted.
+// the configuration draft and stored back into it when the configuration dialog is accepted.
 class TGlintraAdvRGB : public QDialog {
     Q_OBJECT
   public:
@@ -25,11 +25,11 @@ class TGlintraAdvRGB : public QDialog {
 
     // Binds the order lists and their labels.
     void AdvRGBArrayInit();
-    // Selects the selected record's orders for the outputs in use, hides the others, sizes and
+    // Selects the draft's orders for the outputs in use, hides the others, sizes and
     // captions the dialog.
     void FillAdvancedRGBForm();
-    // Stores the chosen orders into the selected record when the configuration dialog is
-    // accepted: per output with "Advanced" checked, otherwise the one order for every output.
+    // Stores the chosen orders into the draft when the configuration dialog is accepted: per
+    // output with "Advanced" colour orders chosen, otherwise the one order for every output.
     void ReadAdvancedRGBForm();
 
     void reject() override;

@@ -46,7 +46,6 @@ QButtonGroup* radioGroup(QObject* owner, const char* name,
 
 TGlintraConfig::TGlintraConfig(EditorContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
-    context_.GlintraConfig = this;
     setObjectName(QStringLiteral("GlintraConfig"));
     setWindowTitle(QStringLiteral("Controller Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -76,6 +75,11 @@ TGlintraConfig::TGlintraConfig(EditorContext& context, QWidget* parent)
     TabControl1->setCurrentWidget(tabTest);
     connectRules();
     connectTestPanel();
+}
+
+void TGlintraConfig::attachAdvancedDialogs(TGlintraAdv* advanced, TGlintraAdvRGB* advancedRgb) {
+    advanced_ = advanced;
+    advancedRgb_ = advancedRgb;
 }
 
 void TGlintraConfig::buildNetworkTab() {

@@ -23,6 +23,8 @@ namespace glintra {
 
 class ColourPanel;
 class DecimalSlider;
+class TGlintraAdv;
+class TGlintraAdvRGB;
 class OnOffSwitch;
 
 // The configuration dialog: the settings of one controller on five tabs (Network, Control,
@@ -34,6 +36,8 @@ class TGlintraConfig : public QDialog {
     Q_OBJECT
   public:
     explicit TGlintraConfig(EditorContext& context, QWidget* parent = nullptr);
+    // The advanced dialogs that this dialog opens, refills and keeps in step with its choices.
+    void attachAdvancedDialogs(TGlintraAdv* advanced, TGlintraAdvRGB* advancedRgb);
 
     // The two conversion routines: the edit's text is repaired and the number returned.
     int32_t editToInt(QLineEdit* editBox, int32_t min, int32_t max);
@@ -53,8 +57,13 @@ class TGlintraConfig : public QDialog {
     int32_t MaxPixelsPerOutput();
     bool CurrentDriverExpandable();
     bool CurrentDriverCondensable();
-    // Sets the selected record's NumUsableOutputs for the chosen output mode.
+    // Sets the draft's NumUsableOutputs for the chosen output mode, and the selected record's,
+    // which the Test tab's output choice goes by.
     void CalculateExpandedOutputs();
+    // Reads the chip, LED type and output mode, the simple start and the colour-order choice
+    // into the draft, where the limits and the advanced dialogs read them. Each of those
+    // controls does so when it changes; a flow does once the dialog is filled.
+    void readChoicesIntoDraft();
     // Stacks the LED group's rows without the clock-speed row and the output-mode row where
     // those are left out, sizes the group to its rows and places the gamma group below it.
     void placeLedRows(bool clockSpeedRow, bool outputModeRow);
@@ -73,6 +82,15 @@ class TGlintraConfig : public QDialog {
     void setRadioTestOutputsVisibility();
     // Stops the single-pixel test's automatic increment.
     void tmrTestPixelAutoStop();
+
+    // Fill the dialogs from the draft of a current controller (protocol version 5 or more) or
+    // a legacy one, before the dialog is shown; false when the controller runs a test mode the
+    // Test tab does not list (the dialog is then not shown). Reading back on OK stores every
+    // control into the draft.
+    bool fillCurrent();
+    void readCurrent();
+    bool fillLegacy();
+    void readLegacy();
 
     void done(int result) override;
     void reject() override;
@@ -256,7 +274,7 @@ class TGlintraConfig : public QDialog {
     void trackClockSpeedChange();
     void checkAdvRGBChange();
     void btnAdvancedRGBClick();
-    void chipChangeCurrent(const TGlintraCtrl& record, int chip);
+    void chipChangeCurrent(const rules::ConfigDraft& draft, int chip);
 
     // Test tab and identify buttons
     void connectTestPanel();
@@ -284,10 +302,12 @@ class TGlintraConfig : public QDialog {
     // Carries comboTestModesChange while the dialog is shown, so that the flows fill the test
     // list and select an item without sending.
     QMetaObject::Connection testModesHandler_;
-    void chipChangeLegacy(int chip);
+    void chipChangeLegacy(const rules::ConfigDraft& draft, int chip);
     bool fourColourPixels() const;
 
     EditorContext& context_;
+    TGlintraAdv* advanced_ = nullptr;
+    TGlintraAdvRGB* advancedRgb_ = nullptr;
 };
 
 }  // namespace glintra

@@ -81,6 +81,9 @@ void TGlintraConfig::connectRules() {
         connect(protocol, &QRadioButton::toggled, this, &TGlintraConfig::radioSACNChange);
     }
     connect(checkAdv, &QCheckBox::toggled, this, &TGlintraConfig::checkAdvChange);
+    for (QLineEdit* start : {txtStartUniv, txtStartChan, txtNodes}) {
+        connect(start, &QLineEdit::textChanged, this, &TGlintraConfig::readChoicesIntoDraft);
+    }
     connect(btnAdvanced, &QPushButton::clicked, this, &TGlintraConfig::btnAdvancedClick);
     txtNickname->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, &TGlintraConfig::btnOKClick);
@@ -93,6 +96,7 @@ void TGlintraConfig::connectRules() {
     connect(radioCondensed, &QRadioButton::toggled, this, &TGlintraConfig::radioCondensedChange);
     connect(radioRGB, &QRadioButton::toggled, this, &TGlintraConfig::radioRGBChange);
     connect(checkAdvRGB, &QCheckBox::toggled, this, &TGlintraConfig::checkAdvRGBChange);
+    connect(comboRGB, &QComboBox::currentIndexChanged, this, &TGlintraConfig::readChoicesIntoDraft);
     connect(btnAdvancedRGB, &QPushButton::clicked, this, &TGlintraConfig::btnAdvancedRGBClick);
 }
 
@@ -214,10 +218,10 @@ void TGlintraConfig::txtGammaExit(GammaColour colour) {
 
 void TGlintraConfig::radioSACNChange() {
     if (radioSACN->isChecked() || radioArtNet->isChecked()) {
-        const TGlintraCtrl* record = context_.selectedRecord();
-        if (!record) return;
-        gboxDMX->setEnabled(radioSACN->isChecked() ? record->DmxSacnCapable
-                                                   : record->DmxArtNetCapable);
+        const rules::ConfigDraft* draft = context_.draft();
+        if (!draft) return;
+        gboxDMX->setEnabled(radioSACN->isChecked() ? draft->record.DmxSacnCapable
+                                                   : draft->record.DmxArtNetCapable);
     } else {
         gboxDMX->setEnabled(false);
     }
@@ -236,7 +240,7 @@ void TGlintraConfig::checkAdvChange() {
 }
 
 void TGlintraConfig::btnAdvancedClick() {
-    TGlintraAdv* advanced = context_.GlintraAdv;
+    TGlintraAdv* advanced = advanced_;
     advanced->TabControl1->setCurrentIndex(0);
     const bool autoChannels = advanced->checkAutoChan->isChecked();
     if (advanced->exec() == mrCancel) {
@@ -262,7 +266,7 @@ void TGlintraConfig::showEvent(QShowEvent* event) {
 }
 
 void TGlintraConfig::FormShow() {
-    context_.GlintraAdv->checkAutoChan->setChecked(false);
+    advanced_->checkAutoChan->setChecked(false);
     // The automatic increment starts out stopped and ready to start, also on the first show
     // (the buttons are laid out disabled).
     tmrTestPixelAutoStop();
@@ -270,8 +274,8 @@ void TGlintraConfig::FormShow() {
     disconnect(testModesHandler_);
     testModesHandler_ = connect(comboTestModes, &QComboBox::currentIndexChanged, this,
                                 &TGlintraConfig::comboTestModesChange);
-    const TGlintraCtrl* record = context_.selectedRecord();
-    const bool outputTests = record && record->QuorvaneProtVer > 7;
+    const rules::ConfigDraft* draft = context_.draft();
+    const bool outputTests = draft && draft->outputTests();
     if (!outputTests) radioTestAllOutputs->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*>{radioTestAllOutputs, radioTestSingleOutput,
                                                       btnIdentifyStart, btnIdentifyStop}) {

@@ -14,7 +14,7 @@
 #include "editor/TGlintraConfig.h"
 #include "rules/config/LegacyOptions.h"
 #include "rules/config/PixelLimits.h"
-#include "model/ControllerRules.h"
+#include "rules/config/NumberText.h"
 
 namespace glintra {
 
@@ -52,15 +52,6 @@ constexpr LedGroupLayout kWithoutClockRow{147, 152};
 constexpr LedGroupLayout kWithoutClockOrModeRows{120, 120};
 constexpr int kRowsPerAdvancedTab = 16;
 
-// The entry of a driver table for the chosen chip, or nothing when there is none.
-std::optional<uint8_t> driverEntry(const TGlintraCtrl& record, const std::vector<uint8_t>& table,
-                                   int chip) {
-    if (chip < 0 || chip >= record.NumDrivers || static_cast<std::size_t>(chip) >= table.size()) {
-        return std::nullopt;
-    }
-    return table[chip];
-}
-
 void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
     for (QWidget* w : widgets) w->setVisible(visible);
 }
@@ -72,18 +63,19 @@ void enableAll(std::initializer_list<QWidget*> widgets, bool enabled) {
 }  // namespace
 
 void TGlintraConfig::comboChipChange() {
-    const TGlintraCtrl* record = context_.selectedRecord();
+    const rules::ConfigDraft* draft = context_.draft();
     const int chip = comboChip->currentIndex();
     // While a flow clears and refills the chip list no chip is chosen.
-    if (!record || chip < 0) return;
-    if (isLegacy(*record)) {
-        chipChangeLegacy(chip);
+    if (!draft || chip < 0) return;
+    readChoicesIntoDraft();
+    if (draft->legacy()) {
+        chipChangeLegacy(*draft, chip);
     } else {
-        chipChangeCurrent(*record, chip);
+        chipChangeCurrent(*draft, chip);
     }
 }
 
-void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
+void TGlintraConfig::chipChangeCurrent(const rules::ConfigDraft& draft, int chip) {
     showAll({radioRGB, radioRGBW, lblOutputs, radioStandard, radioCondensed, lblClockSpeed,
              trackClockSpeed},
             true);
@@ -92,15 +84,15 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
     // The outputs 17 to 32 of the advanced dialogs are reachable in the alternative output
     // mode, and whenever more than 16 outputs are in use.
     const bool secondTabs =
-        !radioStandard->isChecked() || record.NumUsableOutputs > kRowsPerAdvancedTab;
-    TGlintraAdv* advanced = context_.GlintraAdv;
+        !radioStandard->isChecked() || draft.record.NumUsableOutputs > kRowsPerAdvancedTab;
+    TGlintraAdv* advanced = advanced_;
     advanced->TabControl1->setTabEnabled(advanced->TabControl1->indexOf(advanced->TabItem2),
                                          secondTabs);
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->TabControl1->setTabVisible(
         advancedRgb->TabControl1->indexOf(advancedRgb->TabItem2), secondTabs);
 
-    switch (driverEntry(record, record.DriverType, chip).value_or(0xFF)) {
+    switch (draft.driverType(chip).value_or(0xFF)) {
         case kRgbOnly:
             radioRGB->setChecked(true);
             enableAll({radioRGB, radioRGBW}, false);
@@ -116,7 +108,7 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
             break;
     }
 
-    switch (driverEntry(record, record.DriverExpandable, chip).value_or(0)) {
+    switch (draft.driverExpandable(chip).value_or(0)) {
         case kExpandable:
             radioCondensed->setText(QStringLiteral("Expanded"));
             enableAll({radioStandard, radioCondensed}, true);
@@ -131,7 +123,7 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
             break;
     }
 
-    switch (driverEntry(record, record.DriverSpeed, chip).value_or(0xFF)) {
+    switch (draft.driverSpeed(chip).value_or(0xFF)) {
         case kNoSpeed:
             showAll({lblSpeed, radioSlow, radioFast}, false);
             enableAll({lblClockSpeed, trackClockSpeed}, false);
@@ -166,12 +158,9 @@ void TGlintraConfig::chipChangeCurrent(const TGlintraCtrl& record, int chip) {
     txtStartChanValidate();
 }
 
-void TGlintraConfig::chipChangeLegacy(int chip) {
+void TGlintraConfig::chipChangeLegacy(const rules::ConfigDraft& draft, int chip) {
     radioCondensed->setText(QStringLiteral("Condensed"));
-    // The legacy flow writes "Speed:" into the caption when the firmware offers the speed
-    // choice.
-    const bool speedChoice =
-        rules::legacyChipHasSpeedChoice(chip) && lblSpeed->text() == QStringLiteral("Speed:");
+    const bool speedChoice = rules::legacyChipHasSpeedChoice(chip) && draft.legacySpeedChoice();
     showAll({lblSpeed, radioSlow, radioFast}, speedChoice);
     if (rules::legacyChipHasAlternativeMode(chip)) {
         enableAll({radioStandard, radioCondensed}, true);
@@ -184,10 +173,8 @@ void TGlintraConfig::chipChangeLegacy(int chip) {
 }
 
 void TGlintraConfig::ClockSpeedUpdate() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    const bool adjustable =
-        record && !isLegacy(*record) &&
-        driverEntry(*record, record->DriverSpeed, comboChip->currentIndex()) == kAdjustableClock;
+    const rules::ConfigDraft* draft = context_.draft();
+    const bool adjustable = draft && draft->adjustableClock(comboChip->currentIndex());
     lblClockSpeed->setText(qtext(rules::clockSpeedCaption(
         adjustable, trackClockSpeed->decimalValue(), QLocale().decimalPoint().toStdString())));
 }
@@ -220,11 +207,12 @@ bool TGlintraConfig::IsRgbwChipV4Below(int32_t chip) {
 }
 
 void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
     const int chip = comboChip->currentIndex();
     const bool rgbwChip = IsRgbwChipV4Below(chip);
-    const bool freeLedType = rules::offers(record->Firmware, rules::LegacyFeature::FreeLedType);
+    const bool freeLedType =
+        rules::offers(draft->record.Firmware, rules::LegacyFeature::FreeLedType);
     if (freeLedType && rgbwChip) {
         enableAll({radioRGB, radioRGBW}, true);
         return;
@@ -236,10 +224,10 @@ void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
 }
 
 void TGlintraConfig::RefreshRgbOrderOptions() {
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->AdvRGBArrayInit();
-    const TGlintraCtrl* record = context_.selectedRecord();
-    const bool fourColourOrders = !radioRGB->isChecked() && record && !isLegacy(*record);
+    const rules::ConfigDraft* draft = context_.draft();
+    const bool fourColourOrders = !radioRGB->isChecked() && draft && !draft->legacy();
     QStringList orders;
     for (const QString& order : fourColourOrders ? context_.rgbwList() : context_.rgbList()) {
         orders << order;
@@ -254,57 +242,69 @@ void TGlintraConfig::RefreshRgbOrderOptions() {
 }
 
 void TGlintraConfig::radioRGBChange() {
+    readChoicesIntoDraft();
     RefreshRgbOrderOptions();
 }
 
+void TGlintraConfig::readChoicesIntoDraft() {
+    rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    draft->leds = {.chip = comboChip->currentIndex(),
+                   .fourColour = !radioRGB->isChecked(),
+                   .alternativeMode = !radioStandard->isChecked()};
+    // An edit without a number counts as 1, as the simple outputs are laid out.
+    const auto number = [](const QLineEdit* edit) {
+        return rules::parseWholeNumber(utf8(edit->text())).value_or(1);
+    };
+    draft->simpleStart = {.universe = static_cast<uint16_t>(number(txtStartUniv)),
+                          .channel = static_cast<uint16_t>(number(txtStartChan)),
+                          .pixels = static_cast<uint32_t>(number(txtNodes))};
+    draft->perOutputColourOrders = checkAdvRGB->isChecked();
+    draft->singleColourOrder = comboRGB->currentIndex();
+}
+
 int32_t TGlintraConfig::MaxPixelsPerOutput() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return 0;
-    return rules::maxPixelsPerOutput({
-        .legacy = isLegacy(*record),
-        .maxPixels = record->MaxPixels,
-        .fourColour = radioRGBW->isChecked(),
-        .expandedMode = radioCondensed->isChecked() && CurrentDriverExpandable(),
-        .sixteenOutputs = shown(lblVolt[1]),
-    });
+    const rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return 0;
+    readChoicesIntoDraft();
+    return draft->maxPixelsPerOutput();
 }
 
 bool TGlintraConfig::CurrentDriverExpandable() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    return record &&
-           driverEntry(*record, record->DriverExpandable, comboChip->currentIndex()) == kExpandable;
+    const rules::ConfigDraft* draft = context_.draft();
+    return draft && draft->driverExpandable(comboChip->currentIndex()) == kExpandable;
 }
 
 bool TGlintraConfig::CurrentDriverCondensable() {
-    const TGlintraCtrl* record = context_.selectedRecord();
-    return record && driverEntry(*record, record->DriverExpandable, comboChip->currentIndex()) ==
-                         kCondensable;
+    const rules::ConfigDraft* draft = context_.draft();
+    return draft && draft->driverExpandable(comboChip->currentIndex()) == kCondensable;
 }
 
 void TGlintraConfig::CalculateExpandedOutputs() {
-    TGlintraCtrl* record = context_.selectedRecord();
-    if (!record) return;
-    const std::size_t drivers =
-        std::min<std::size_t>(record->NumDrivers, record->DriverExpandable.size());
-    record->NumUsableOutputs = static_cast<uint8_t>(
-        rules::usableOutputs(record->NumStrings, radioCondensed->isChecked(),
-                             std::span<const uint8_t>(record->DriverExpandable.data(), drivers)));
+    rules::ConfigDraft* draft = context_.draft();
+    if (!draft) return;
+    readChoicesIntoDraft();
+    draft->record.NumUsableOutputs = static_cast<uint8_t>(draft->usableOutputs());
+    if (TGlintraCtrl* selected = context_.selectedRecord()) {
+        selected->NumUsableOutputs = draft->record.NumUsableOutputs;
+    }
 }
 
 void TGlintraConfig::radioCondensedChange() {
     CalculateExpandedOutputs();
-    context_.GlintraAdv->FillAdvancedForm();
-    context_.GlintraAdvRGB->FillAdvancedRGBForm();
+    advanced_->FillAdvancedForm();
+    advancedRgb_->FillAdvancedRGBForm();
 }
 
 void TGlintraConfig::checkAdvRGBChange() {
+    readChoicesIntoDraft();
     const bool perOutput = checkAdvRGB->isChecked();
     btnAdvancedRGB->setEnabled(perOutput);
     comboRGB->setEnabled(!perOutput);
 }
 
 void TGlintraConfig::btnAdvancedRGBClick() {
-    TGlintraAdvRGB* advancedRgb = context_.GlintraAdvRGB;
+    TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->TabControl1->setCurrentIndex(0);
     if (advancedRgb->exec() == mrCancel) advancedRgb->FillAdvancedRGBForm();
 }

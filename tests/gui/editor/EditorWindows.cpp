@@ -64,13 +64,19 @@ TGlintraCtrl currentController(int outputs, std::initializer_list<Driver> driver
     return c;
 }
 
-EditorWindows::EditorWindows(TGlintraCtrl controller) : record(std::move(controller)) {
+EditorWindows::EditorWindows(TGlintraCtrl controller)
+    : draft(rules::makeConfigDraft(controller)), record(draft.record) {
     context.selectedRecord = [this] { return &record; };
+    // The draft goes with the selected record: a test that takes the record away takes both.
+    context.configDraft = [this]() -> rules::ConfigDraft* {
+        return context.selectedRecord() ? &draft : nullptr;
+    };
     context.rgbList = [] { return qstrings(buildRgbList()); };
     context.rgbwList = [] { return qstrings(buildRgbwList()); };
     config = std::make_unique<TGlintraConfig>(context);
     advanced = std::make_unique<TGlintraAdv>(context);
     advancedRgb = std::make_unique<TGlintraAdvRGB>(context);
+    config->attachAdvancedDialogs(advanced.get(), advancedRgb.get());
 }
 
 void EditorWindows::fillLikeAFlow() {

@@ -33,7 +33,10 @@ class EditorWindows {
     // configuration dialog.
     void fillLikeAFlow();
 
-    TGlintraCtrl record;
+    // The configuration being edited. Its record also stands for the selected controller's
+    // record, as the draft of the selected controller does in the program.
+    rules::ConfigDraft draft;
+    TGlintraCtrl& record;
     EditorContext context;
     std::unique_ptr<TGlintraConfig> config;
     std::unique_ptr<TGlintraAdv> advanced;

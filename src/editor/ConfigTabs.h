@@ -15,10 +15,10 @@ namespace glintra {
 
 class TGlintraConfig;
 
-// The steps that both configuration flows take the same way, for a current and for a legacy
-// controller: each fills part of the configuration dialog from the record, or reads part of it
-// back. The flows differ only in which of them they take and with what.
-namespace flow {
+// The steps that filling the configuration dialog takes the same way for a current and for a
+// legacy controller: each fills part of a tab from the draft's record, or reads part of it
+// back. The two generations differ only in which of them they take and with what.
+namespace tabs {
 
 void showAll(std::initializer_list<QWidget*> widgets, bool visible);
 void enableAll(std::initializer_list<QWidget*> widgets, bool enabled);
@@ -100,5 +100,5 @@ void fillFirmware(TGlintraConfig& d, const TGlintraCtrl& r);
 // A supply voltage: its text in green, or "Off" in red.
 void showVoltage(TGlintraConfig& d, std::size_t bank, const QString& text, bool on);
 
-}  // namespace flow
+}  // namespace tabs
 }  // namespace glintra

@@ -1,4 +1,4 @@
-#include "app/ConfigFlowSteps.h"
+#include "editor/ConfigTabs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
-namespace glintra::flow {
+namespace glintra::tabs {
 
 namespace {
 
@@ -224,4 +224,4 @@ void showVoltage(TGlintraConfig& d, std::size_t bank, const QString& text, bool 
                                       : QStringLiteral("color: #ff0000"));
 }
 
-}  // namespace glintra::flow
+}  // namespace glintra::tabs
