@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "firmware/rules/FirmwareFile.h"
+#include "rules/firmware/FirmwareFile.h"
 
 using glintra::fuzz::require;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "fleet/rules/HealthRules.h"
-#include "fleet/rules/PatchConflicts.h"
-#include "fleet/rules/PatchCsv.h"
+#include "rules/fleet/HealthRules.h"
+#include "rules/fleet/PatchConflicts.h"
+#include "rules/fleet/PatchCsv.h"
 #include "protocol/PollReply.h"
 
 using glintra::fuzz::require;

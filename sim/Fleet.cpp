@@ -138,7 +138,8 @@ bool Fleet::handleFor(std::size_t index, uint16_t opcode, const Incoming& in, bo
     // A controller that ignores its settings still reads them, to know whether they name it,
     // but into a copy that is then thrown away.
     const bool dropsIt =
-        stored.ignoresSettings && (opcode == Opcode::Config || opcode == Opcode::NetworkConfig);
+        (stored.ignoresSettings && (opcode == Opcode::Config || opcode == Opcode::NetworkConfig)) ||
+        (stored.ignoresBootloader && opcode == Opcode::Bootloader);
     SimController scratch;
     if (dropsIt) scratch = stored;
     SimController& c = dropsIt ? scratch : stored;
@@ -170,7 +171,9 @@ bool Fleet::handleFor(std::size_t index, uint16_t opcode, const Incoming& in, bo
     stored.received[kind].assign(in.bytes.begin(), in.bytes.end());
     effects.changed = true;
     if (dropsIt && applied.ok) {
-        applied = Applied::no("settings are ignored (--ignore-config)");
+        applied = Applied::no(opcode == Opcode::Bootloader
+                                  ? "the bootloader does not start (--ignore-bootloader)"
+                                  : "settings are ignored (--ignore-config)");
         stored.lastRejected = kind + ": " + applied.why;
         log(addressOf(stored.rec.CurrentIP) + " ignored " + kind + " from " + addressOf(in.sender) +
             ": " + applied.why);

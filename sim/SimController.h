@@ -45,6 +45,10 @@ struct SimController {
     // settings do not stick (glintra-sim --ignore-config).
     bool ignoresSettings = false;
 
+    // Reads the bootloader request but keeps running its firmware, as a controller whose
+    // bootloader does not start (glintra-sim --ignore-bootloader).
+    bool ignoresBootloader = false;
+
     bool identifyOn = false;
     uint8_t identifyDuration = 0;
 

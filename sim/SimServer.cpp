@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSocketNotifier>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -22,6 +23,11 @@ namespace {
 constexpr int kBatch = 256;
 // A firmware file larger than this is not firmware.
 constexpr qsizetype kMaxTransfer = 64 * 1024 * 1024;
+// With a flash rate: what the socket holds before the sender's TCP has to wait, and how often
+// the next bytes are taken.
+constexpr qint64 kPacedBuffer = 8 * 1024;
+constexpr int kPacedReceiveWindow = 16 * 1024;
+constexpr int kPaceMs = 5;
 
 QHostAddress hostAddress(const Ipv4& ip) {
     return QHostAddress(static_cast<quint32>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3]);
@@ -43,6 +49,11 @@ struct SimServer::Transfer {
     std::size_t index = 0;
     QByteArray stream;
     bool finished = false;
+    // With a flash rate: when the file began (the announcement line complete), whether the
+    // sender has closed, and the timer that takes the next bytes when their time has come.
+    QElapsedTimer fileClock;
+    bool senderClosed = false;
+    QTimer* pace = nullptr;
 };
 
 SimServer::SimServer(Fleet& fleet, ServerOptions options, QObject* parent)
@@ -192,6 +203,13 @@ void SimServer::listenForFirmware(std::size_t index) {
         delete server;
         return;
     }
+    if (options_.flashRate > 0) {
+        // Connections inherit the listening socket's receive buffer: a small window, as a
+        // controller's, so the sender cannot run far ahead of the flash.
+        const int size = kPacedReceiveWindow;
+        setsockopt(static_cast<int>(server->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size,
+                   sizeof size);
+    }
     connect(server, &QTcpServer::newConnection, this, [this, index] { acceptTransfer(index); });
     firmwareServers_[index] = server;
     log(addressOf(ip) + " waits for firmware on TCP port 49150");
@@ -218,20 +236,57 @@ void SimServer::acceptTransfer(std::size_t index) {
             socket->peerAddress().toString().toStdString());
 
         socket->setParent(this);
+        if (options_.flashRate > 0) {
+            // Only a little is held here, so the sender's TCP waits for the flash as it would
+            // for a real controller's small window.
+            socket->setReadBufferSize(kPacedBuffer);
+            t->pace = new QTimer(socket);
+            t->pace->setSingleShot(true);
+            connect(t->pace, &QTimer::timeout, this, [this, t] {
+                if (!takeBytes(*t) && t->senderClosed) transferEnded(*t);
+            });
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, t] { takeBytes(*t); });
         // A transfer ends when the sender closes (normally) or resets the connection.
         auto end = [this, t] {
-            if (!takeBytes(*t)) finishTransfer(*t, false);
+            t->senderClosed = true;
+            if (!takeBytes(*t)) transferEnded(*t);
         };
         connect(socket, &QTcpSocket::disconnected, this, end);
         connect(socket, &QTcpSocket::errorOccurred, this, end);
     }
 }
 
+// With a flash rate, the file bytes that may have been taken by now.
+qsizetype SimServer::bytesAllowed(const Transfer& t) const {
+    const auto lineLength = static_cast<qsizetype>(kFirmwareLine.size());
+    if (!t.fileClock.isValid()) return lineLength;
+    return lineLength + static_cast<qsizetype>(options_.flashRate * t.fileClock.nsecsElapsed() /
+                                               1'000'000'000);
+}
+
+// A stream the sender has closed ends once every byte it sent has been taken.
+void SimServer::transferEnded(Transfer& t) {
+    if (t.finished) return;
+    if (t.pace && (t.socket->bytesAvailable() > 0 || t.pace->isActive())) return;
+    finishTransfer(t, false);
+}
+
 bool SimServer::takeBytes(Transfer& t) {
     if (t.finished) return true;
-    t.stream += t.socket->readAll();
     const auto lineLength = static_cast<qsizetype>(kFirmwareLine.size());
+    if (options_.flashRate <= 0) {
+        t.stream += t.socket->readAll();
+    } else {
+        const qsizetype room = bytesAllowed(t) - t.stream.size();
+        if (room > 0) t.stream += t.socket->read(room);
+        if (!t.fileClock.isValid() && t.stream.size() >= lineLength) t.fileClock.start();
+        if (t.socket->bytesAvailable() > 0 && !t.pace->isActive()) {
+            // The next bytes are due once the flash has written what it has: a few
+            // milliseconds' worth at a time.
+            t.pace->start(kPaceMs);
+        }
+    }
     if (options_.cutTransferAfter >= 0 &&
         t.stream.size() - lineLength >= options_.cutTransferAfter) {
         t.stream.truncate(lineLength + options_.cutTransferAfter);

@@ -20,6 +20,7 @@ struct ServerOptions {
     QString statePath;             // rewritten after every change; empty: none
     double diagnosticsEvery = 0;   // seconds between diagnostic rounds; 0: none
     qint64 cutTransferAfter = -1;  // file bytes after which every transfer is cut off
+    qint64 flashRate = 0;          // file bytes a bootloader takes per second; 0: no limit
     int burst = 64;                // datagrams sent back to back before a pause
     int burstGapMs = 1;            // the pause
     bool verbose = false;
@@ -51,6 +52,8 @@ class SimServer : public QObject {
     void stopListening(std::size_t index);
     void acceptTransfer(std::size_t index);
     bool takeBytes(Transfer& transfer);
+    qsizetype bytesAllowed(const Transfer& transfer) const;
+    void transferEnded(Transfer& transfer);
     void finishTransfer(Transfer& transfer, bool cutOff);
     void flushState();
     void writeState();

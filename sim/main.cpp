@@ -69,6 +69,16 @@ int main(int argc, char* argv[]) {
         "The controller at ADDRESS reads configuration and network messages but keeps none "
         "(repeatable).",
         "ADDRESS");
+    const QCommandLineOption ignoreBootloaderOption(
+        "ignore-bootloader",
+        "The controller at ADDRESS reads the bootloader request but keeps running its firmware "
+        "(repeatable).",
+        "ADDRESS");
+    const QCommandLineOption flashRateOption(
+        "flash-rate",
+        "A bootloader takes the firmware file no faster than BYTES_PER_SECOND, as a controller "
+        "writing its flash.",
+        "BYTES_PER_SECOND");
     const QCommandLineOption burstOption(
         "burst", "Datagrams sent back to back before a pause (64; 0: no pauses).", "N", "64");
     const QCommandLineOption gapOption("burst-gap-ms", "Pause between bursts (1 ms).", "MS", "1");
@@ -80,7 +90,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
-                       diagOption, cutOption, ignoreOption, burstOption, gapOption, offOption,
+                       diagOption, cutOption, ignoreOption, ignoreBootloaderOption,
+                       flashRateOption, burstOption, gapOption, offOption,
                        verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
@@ -110,14 +121,23 @@ int main(int argc, char* argv[]) {
         controllers = defaultFleet();
     }
 
-    for (const QString& text : parser.values(ignoreOption)) {
+    const auto controllerAt = [&](const QString& text) -> SimController* {
         Ipv4 address{};
-        if (!parseIpv4(text, address)) return fail("--ignore-config takes an address");
+        if (!parseIpv4(text, address)) return nullptr;
         const auto found =
             std::find_if(controllers.begin(), controllers.end(),
                          [&](const SimController& c) { return c.rec.CurrentIP == address; });
-        if (found == controllers.end()) return fail("--ignore-config: no controller at " + text);
-        found->ignoresSettings = true;
+        return found == controllers.end() ? nullptr : &*found;
+    };
+    for (const QString& text : parser.values(ignoreOption)) {
+        SimController* c = controllerAt(text);
+        if (!c) return fail("--ignore-config: no controller at " + text);
+        c->ignoresSettings = true;
+    }
+    for (const QString& text : parser.values(ignoreBootloaderOption)) {
+        SimController* c = controllerAt(text);
+        if (!c) return fail("--ignore-bootloader: no controller at " + text);
+        c->ignoresBootloader = true;
     }
 
     if (parser.isSet(printOption)) {
@@ -138,6 +158,10 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(cutOption)) {
         options.cutTransferAfter = parser.value(cutOption).toLongLong(&ok);
         if (!ok || options.cutTransferAfter < 0) return fail("--cut-transfer-after takes bytes");
+    }
+    if (parser.isSet(flashRateOption)) {
+        options.flashRate = parser.value(flashRateOption).toLongLong(&ok);
+        if (!ok || options.flashRate < 1) return fail("--flash-rate takes bytes per second > 0");
     }
     options.burst = parser.value(burstOption).toInt(&ok);
     if (!ok || options.burst < 0) return fail("--burst takes a count");

@@ -12,7 +12,7 @@
 #include "app/Pause.h"
 #include "app/RestoreSelectionDialog.h"
 #include "app/TForm1.h"
-#include "editor/rules/RestoreRules.h"
+#include "rules/restore/RestoreRules.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"

@@ -12,7 +12,7 @@
 #include "app/ConfigFlowSteps.h"
 #include "app/Pause.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/LegacyOptions.h"
+#include "rules/config/LegacyOptions.h"
 #include "model/ControllerRules.h"
 #include "model/Versions.h"
 #include "ui/MessageBoxes.h"

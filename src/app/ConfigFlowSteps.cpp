@@ -13,7 +13,7 @@
 #include "editor/DecimalSlider.h"
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/PixelLimits.h"
+#include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
 namespace glintra::flow {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 #include "model/GlintraCtrl.h"
 
 class QWidget;

@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <vector>
 
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 #include "link/fleet/RememberedController.h"
 #include "model/GlintraCtrl.h"
 

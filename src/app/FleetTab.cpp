@@ -26,7 +26,12 @@
 namespace glintra {
 
 FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePath, QWidget* parent)
-    : QWidget(parent), link_(link), adapter_(std::move(adapter)), store_(std::move(storePath)) {
+    : QWidget(parent),
+      link_(link),
+      adapter_(std::move(adapter)),
+      // Once a search's controllers are written, what they and the file's text took for a
+      // while goes back to the system.
+      store_(std::move(storePath), releaseFreedMemory) {
     setObjectName(QStringLiteral("FleetTab"));
     model_ = new FleetModel(this);
     proxy_ = new QSortFilterProxyModel(this);
@@ -206,8 +211,8 @@ void FleetTab::rememberNewlyFound() {
     }
     // Records are only ever appended until the list is cleared, so the ones past the count
     // are those listed since the last time.
-    store_.recordSearch(network, std::span(found).subspan(rememberedCount_),
-                        QDateTime::currentDateTimeUtc());
+    store_.remember(network, std::span(found).subspan(rememberedCount_),
+                    QDateTime::currentDateTimeUtc());
     rememberedCount_ = found.size();
     // Written once the burst of replies is over rather than once per burst.
     saveTimer_->start();
@@ -215,10 +220,19 @@ void FleetTab::rememberNewlyFound() {
 
 void FleetTab::saveRemembered() {
     saveTimer_->stop();
-    store_.save();
-    // The search is over and its replies handled: what they and the file's text took for a
-    // while goes back to the system.
-    releaseFreedMemory();
+    // Written on another thread: ten thousand controllers take a tenth of a second to write,
+    // which the window would otherwise spend unresponsive.
+    const bool queued = store_.saveInBackground([this](const link::RememberedWriteResult& result) {
+        if (result.ok) return;
+        QMetaObject::invokeMethod(
+            this, [this, error = result.error] { showStoreProblem(error); }, Qt::QueuedConnection);
+    });
+    if (!queued) showStoreProblem(store_.lastError());
+}
+
+void FleetTab::showStoreProblem(const QString& problem) {
+    lblFleetStore->setText(problem);
+    lblFleetStore->show();
 }
 
 void FleetTab::configured(const TGlintraCtrl& record) {
@@ -231,10 +245,7 @@ void FleetTab::configured(const TGlintraCtrl& record) {
         return;
     }
     saveTimer_->stop();
-    if (!store_.save()) {
-        lblFleetStore->setText(store_.lastError());
-        lblFleetStore->show();
-    }
+    if (!store_.save()) showStoreProblem(store_.lastError());
     listRows();
 }
 

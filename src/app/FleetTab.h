@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/FleetModel.h"
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 #include "link/Adapters.h"
 #include "link/fleet/RememberedControllerStore.h"
 
@@ -69,6 +69,8 @@ class FleetTab : public QWidget {
     // Remembers the controllers the search listed since the last time.
     void rememberNewlyFound();
     void saveRemembered();
+    // Why the file of remembered controllers could not be read or written, kept on the tab.
+    void showStoreProblem(const QString& problem);
     void listRows();
     void forgetSelected();
     void pollAddressesEdited();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "fleet/rules/HealthLimitsText.h"
+#include "rules/fleet/HealthLimitsText.h"
 
 namespace glintra {
 

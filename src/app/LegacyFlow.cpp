@@ -18,7 +18,7 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/LegacyOptions.h"
+#include "rules/config/LegacyOptions.h"
 #include "model/ControllerRules.h"
 #include "ui/MessageBoxes.h"
 

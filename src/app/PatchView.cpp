@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/StatusColours.h"
-#include "fleet/rules/PatchCsv.h"
+#include "rules/fleet/PatchCsv.h"
 #include "link/ControllerLink.h"
 #include "model/NetworkAddress.h"
 #include "ui/MessageBoxes.h"
@@ -59,8 +59,8 @@ bool writeAtomically(const QString& path, const std::string& text, QString& erro
 PatchView::PatchView(ControllerLink& link, CurrentAdapter adapter, QWidget* parent)
     : QWidget(parent), link_(link), adapter_(std::move(adapter)) {
     setObjectName(QStringLiteral("PatchView"));
-    chooseFile_ = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Patch"),
+    chooseFile_ = [](QWidget* owner) {
+        return QFileDialog::getSaveFileName(owner, QStringLiteral("Export Patch"),
                                             QStringLiteral("patch.csv"),
                                             QStringLiteral("CSV files (*.csv)"));
     };

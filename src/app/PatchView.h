@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "app/FleetTab.h"
-#include "fleet/rules/PatchConflicts.h"
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchConflicts.h"
+#include "rules/fleet/PatchRows.h"
 
 class QLabel;
 class QPushButton;

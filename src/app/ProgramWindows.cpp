@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include "link/ControllerLink.h"
+
 namespace glintra {
 
 namespace {
@@ -46,6 +48,8 @@ FirmwareContext firmwareContextOf(TForm1& form) {
     return {
         .selectedRecord = [&form] { return form.controller(form.SelectedController()); },
         .selectedModel = [&form] { return form.SelectedControllerModel(); },
+        .channel = &form.link(),
+        .switchedRecord = [&form] { return form.switchedToBootloader(); },
     };
 }
 

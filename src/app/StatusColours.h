@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 
 namespace glintra {
 

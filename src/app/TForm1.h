@@ -91,6 +91,9 @@ class TForm1 : public QWidget {
     void TriggerBootloader();
     void TriggerBootloaderV4Below();
     void attachFirmwareWindow(QDialog* firmware) { firmwareWindow_ = firmware; }
+    // The controller "Update Firmware" found in its bootloader, while the firmware window it
+    // opened is shown: the file goes to it where it answers now.
+    const std::optional<TGlintraCtrl>& switchedToBootloader() const { return switchedToBootloader_; }
 
     // Help opens the guide (or brand 4's support page); About shows the about window attached
     // for the build's brand, if it has one (TForm1HelpAbout.cpp).
@@ -200,6 +203,7 @@ class TForm1 : public QWidget {
 
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
+    std::optional<TGlintraCtrl> switchedToBootloader_;
     std::map<uint8_t, QDialog*> aboutWindows_;
     bool shownOnce_ = false;
     bool labelUpdatePending_ = false;

@@ -3,17 +3,20 @@
 // checked against the controller's next reply.
 #include <QDialog>
 
-#include "app/Pause.h"
 #include "app/TForm1.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
+#include "link/ops/BootloaderEntry.h"
+#include "model/ControllerRules.h"
+#include "ui/MessageBoxes.h"
 
 namespace glintra {
 
 namespace {
 
-// The controller needs a moment to restart into its bootloader before it takes the file.
-constexpr int kBootloaderStartMs = 1000;
+const QString kDidNotSwitch = QStringLiteral(
+    "The device did not start its bootloader, so no firmware was sent.\n\n"
+    "Check that it is powered and connected, then try \"Update Firmware\" again.");
 
 }  // namespace
 
@@ -58,26 +61,35 @@ void TForm1::QuorIdentifySet(int32_t index, bool identifyEnable, uint8_t duratio
     }
 }
 
+// Both generations go through the one bootloader entry (the request of the record's own
+// generation); the firmware window opens only once the controller answers from its
+// bootloader, so a file never goes to a controller that did not switch.
 void TForm1::TriggerBootloader() {
     const TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
-    const SendOutcome outcome = sendBootloader(link_->endpoint(), *record);
-    if (outcome == SendOutcome::Failed) reportSendFailure();
-    if (outcome != SendOutcome::Sent) return;
-    pauseWithoutFreezing(kBootloaderStartMs);
-    showFirmwareWindow();
+    BootloaderEntry entry(*link_);
+    const BootloaderEntry::Result result = entry.run(*record);
+    switch (result.outcome) {
+        case BootloaderEntry::Outcome::Entered:
+            switchedToBootloader_ = result.record;
+            showFirmwareWindow();
+            switchedToBootloader_.reset();
+            return;
+        case BootloaderEntry::Outcome::RequestNotSent:
+            // No layout for the controller's version sends nothing, silently.
+            if (result.request == SendOutcome::Failed) reportSendFailure();
+            return;
+        case BootloaderEntry::Outcome::DidNotSwitch:
+        case BootloaderEntry::Outcome::NoAnswer:
+            MessageBoxes::show(this, MessageKind::Error, kDidNotSwitch, result.message);
+            return;
+        case BootloaderEntry::Outcome::Interrupted:
+            return;
+    }
 }
 
 void TForm1::TriggerBootloaderV4Below() {
-    const TGlintraCtrl* record = controller(SelectedController());
-    if (!record) return;
-    // Unlike the current layout, the firmware window opens whether or not the request could
-    // be sent: the user can still try the transfer.
-    if (sendBootloaderLegacy(link_->endpoint(), *record) == SendOutcome::Failed) {
-        reportSendFailure();
-    }
-    pauseWithoutFreezing(kBootloaderStartMs);
-    showFirmwareWindow();
+    TriggerBootloader();
 }
 
 void TForm1::showFirmwareWindow() {

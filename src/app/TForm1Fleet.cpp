@@ -87,12 +87,7 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
     // Made on first use: the windows made at start are the program's fixed set.
     if (!fleetFirmware_) {
         FleetFirmwareContext firmware;
-        firmware.startBootloader = [this](const TGlintraCtrl& record) {
-            const SendOutcome outcome = isLegacy(record)
-                                            ? sendBootloaderLegacy(link_->endpoint(), record)
-                                            : sendBootloader(link_->endpoint(), record);
-            return outcome == SendOutcome::Sent;
-        };
+        firmware.channel = link_;
         fleetFirmware_ = new TFleetFirmware(firmware, this);
         fleetFirmware_->setWindowFlag(Qt::Dialog);
     }

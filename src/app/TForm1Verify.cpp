@@ -11,6 +11,7 @@
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
+#include "link/ops/ControllerTimings.h"
 #include "model/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -18,10 +19,6 @@
 namespace glintra {
 
 namespace {
-
-// After a network settings message the flow does not search again: the check polls itself,
-// once the controller has had the moment it needs to take the new address.
-constexpr int kSettleBeforePollMs = 200;
 
 QString cellText(const TGlintraCtrl& record, int column) {
     return QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]);
@@ -58,8 +55,10 @@ void TForm1::expectTaken(const TGlintraCtrl& sent, bool networkOnly) {
     }
     // A network settings message carries the address settings only.
     link_->verifier().expect(sent, config::fieldNamesIn(config::FieldGroup::Network));
-    // A poll to everyone: a controller that moved to a new address answers from there.
-    QTimer::singleShot(kSettleBeforePollMs, link_,
+    // The flow does not search again after a network settings message: the check polls itself,
+    // to everyone (a controller that moved answers from its new address), once the controller
+    // has had the moment it needs to take the new address.
+    QTimer::singleShot(kSettleMs, link_,
                        [link = link_] { sendPollRequest(link->endpoint()); });
 }
 

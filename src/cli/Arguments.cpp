@@ -117,14 +117,24 @@ const std::vector<CommandSpec>& commandSpecs() {
          "controller that does not answer is reported and counts as failed; the others go\n"
          "on. Without --yes, on a terminal, the command asks before sending.\n"},
         {"firmware",
-         "TARGET FILE.hex",
+         "TARGET... FILE.hex",
          2,
-         2,
-         "send a firmware file to a controller",
+         kAnyNumber,
+         "send a firmware file to one or more controllers",
          {kAdapter,
           kTimeout,
           kPoll,
-          {"--yes", "", "send even when the file looks meant for the other generation"}}},
+          {"--yes", "", "send even when the file looks meant for the other generation"},
+          {"--parallel", "N", "update up to N controllers at a time, 1 to 16 (default 4)"},
+          {"--keep-going", "", "after a failure, go on with the other controllers"}},
+         "The file must be a well-formed Intel HEX file (every line a record with a valid\n"
+         "checksum, an end-of-file record, nothing after it); it is read and checked before\n"
+         "any controller is asked to start its bootloader, and sent unchanged. Each\n"
+         "controller is switched into its bootloader (unless it runs it already), found\n"
+         "again there by its MAC address, and sent the file; one that does not switch is\n"
+         "sent nothing. After a failure no further controller is started unless\n"
+         "--keep-going is given. With several TARGETs a summary line ends the output\n"
+         "(\"2 updated, 1 failed.\"); the exit status is 1 unless every one was updated.\n"},
     };
     return table;
 }

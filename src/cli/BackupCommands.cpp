@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
-#include "editor/rules/RestoreRules.h"
+#include "rules/restore/RestoreRules.h"
 #include "link/backup/BackupFile.h"
 #include "model/SavedController.h"
 

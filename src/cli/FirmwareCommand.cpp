@@ -1,28 +1,21 @@
-// glintra firmware: the firmware window's checks and transfer, from the command line.
+// glintra firmware: the firmware window's checks and the firmware update, from the command
+// line, for one controller or several at a time.
 #include <unistd.h>
 
-#include <QFile>
-#include <QHostAddress>
-#include <cstdio>
+#include <charconv>
+#include <set>
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "cli/Progress.h"
-#include "cli/RecordFields.h"
-#include "firmware/FirmwareTransfer.h"
-#include "firmware/rules/FirmwareFile.h"
-#include "link/ControllerSends.h"
-#include "model/ControllerRules.h"
+#include "link/firmware/FirmwareFileLoad.h"
+#include "link/ops/FirmwareBatch.h"
 #include "model/DeviceTable.h"
-#include "model/NetworkAddress.h"
-#include "protocol/Header.h"
+#include "rules/firmware/FirmwareFile.h"
 
 namespace glintra::cli {
 
 namespace {
-
-// The controller needs a moment to restart into its bootloader before it takes the file.
-constexpr int kBootloaderStartMs = 1000;
 
 const QString kIncompatible = QStringLiteral(
     "possible incompatibility between the firmware file and %1: this can happen with the "
@@ -35,106 +28,164 @@ std::u16string_view view(const QString& text) {
 
 // Whether the file may go to this controller: the window's name checks, with --yes (or the
 // user's answer on a terminal) for a file that looks meant for the other generation.
-std::optional<ExitCode> checkFile(Session& session, const Invocation& invocation,
-                                  const TGlintraCtrl& record, const QString& path) {
+std::optional<ExitCode> checkGeneration(Session& session, const Invocation& invocation,
+                                        const TGlintraCtrl& record, const QString& path) {
     const Text model = DeviceTable::cellsFor(record, '.')[DeviceTable::ModelColumn];
-    switch (checkFirmwareFile(model, firmwareFileName(view(path)))) {
-        case FirmwareFileCheck::NotFirmware:
-            return session.fail(
-                QStringLiteral("%1 is not a firmware file (its name must end in .hex)").arg(path));
-        case FirmwareFileCheck::AskFirst: {
-            const QString warning = kIncompatible.arg(describe(record));
-            if (invocation.has("--yes")) return std::nullopt;
-            if (session.canAsk() && session.askYes(warning + QStringLiteral("; send anyway?"))) {
-                return std::nullopt;
-            }
-            return session.fail(warning + QStringLiteral("; nothing sent (--yes sends anyway)"));
+    if (checkFirmwareFile(model, firmwareFileName(view(path))) != FirmwareFileCheck::AskFirst) {
+        return std::nullopt;
+    }
+    const QString warning = kIncompatible.arg(describe(record));
+    if (invocation.has("--yes")) return std::nullopt;
+    if (session.canAsk() && session.askYes(warning + QStringLiteral("; send anyway?"))) {
+        return std::nullopt;
+    }
+    return session.fail(warning + QStringLiteral("; nothing sent (--yes sends anyway)"));
+}
+
+std::optional<int> parseParallel(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < 1 || value > FirmwareBatch::kMaxParallel) return std::nullopt;
+    return value;
+}
+
+// The controllers TARGETs name, each once: one search for all of them. A TARGET that names
+// no controller, or several, is reported and counted in `unresolved`.
+std::optional<std::vector<TGlintraCtrl>> resolveAll(Session& session,
+                                                    const std::vector<QString>& names,
+                                                    int& unresolved) {
+    unresolved = 0;
+    if (names.size() == 1) {
+        auto record = session.resolve(names.front());
+        if (!record) {
+            unresolved = 1;
+            return std::vector<TGlintraCtrl>{};
         }
-        case FirmwareFileCheck::Send:
-            break;
+        return std::vector<TGlintraCtrl>{*record};
     }
-    return std::nullopt;
+    if (session.pollAll()) return std::nullopt;
+    std::vector<TGlintraCtrl> targets;
+    std::set<MacAddress> seen;
+    for (const QString& name : names) {
+        const auto index = session.match(name);
+        if (!index) {
+            ++unresolved;
+            continue;
+        }
+        const TGlintraCtrl& record = session.replies()[*index];
+        if (seen.insert(record.MAC).second) targets.push_back(record);
+    }
+    return targets;
 }
 
-// Puts the controller into its bootloader unless it runs it already, and finds it there by
-// its MAC: the file goes only to the controller the command named.
-std::optional<TGlintraCtrl> inBootloader(Session& session, const TGlintraCtrl& record) {
-    if (isInBootloader(record)) return record;
-    const SendOutcome outcome = isLegacy(record) ? sendBootloaderLegacy(session.endpoint(), record)
-                                                 : sendBootloader(session.endpoint(), record);
-    if (outcome != SendOutcome::Sent) {
-        session.fail(
-            QStringLiteral("could not ask %1 to start its bootloader").arg(describe(record)));
-        return std::nullopt;
-    }
-    session.out() << "Starting the bootloader of " << describe(record) << Qt::endl;
-    pause(kBootloaderStartMs);
-    const auto again = session.findAgain(record.MAC);
-    if (!again) {
-        session.fail(QStringLiteral("%1 did not answer after starting its bootloader")
-                         .arg(describe(record)));
-        return std::nullopt;
-    }
-    if (!isInBootloader(*again)) {
-        session.fail(QStringLiteral("%1 did not start its bootloader").arg(describe(*again)));
-        return std::nullopt;
-    }
-    return again;
-}
-
-ExitCode reportTransfer(Session& session, const FirmwareTransfer& transfer, TransferResult result,
-                        const TGlintraCtrl& target, const QString& path) {
-    const QString why = failureDetail(transfer.failure());
-    switch (result) {
-        case TransferResult::Sent:
-            session.out() << "Update sent to " << describe(target) << Qt::endl;
-            return kSuccess;
+QString failureLine(const FirmwareUpdate::Result& result, const QString& path) {
+    if (!result.transferred) return result.entry.message;
+    const QString who = describe(result.target);
+    const QString why = failureDetail(result.failure);
+    switch (result.transfer) {
         case TransferResult::CannotConnect:
-            return session.fail(QStringLiteral("cannot connect to %1: is it offline, or not in "
-                                               "its bootloader? %2")
-                                    .arg(describe(target), why));
+            return QStringLiteral("cannot connect to %1: is it offline, or not in its bootloader? %2")
+                .arg(who, why);
         case TransferResult::CannotReadFile:
-            return session.fail(
-                QStringLiteral("cannot read %1: %2").arg(path, transfer.fileError()));
+            return QStringLiteral("cannot read %1: %2").arg(path, result.fileError);
         case TransferResult::Failed:
-            return session.fail(QStringLiteral("error sending the file to %1: the controller did "
-                                               "not take all of it. %2")
-                                    .arg(describe(target), why));
+            return QStringLiteral(
+                       "error sending the file to %1: the controller did not take all of it. %2")
+                .arg(who, why);
         case TransferResult::Interrupted:
+            return QStringLiteral("the transfer to %1 was interrupted").arg(who);
+        case TransferResult::Sent:
             break;
     }
-    return session.fail(QStringLiteral("the transfer was interrupted"));
+    return {};
 }
 
 }  // namespace
 
 ExitCode runFirmware(Session& session, const Invocation& invocation) {
-    const QString path = QString::fromStdString(invocation.arguments[1]);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return session.fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        }
+    // TARGET... FILE.hex: the file comes last.
+    const QString path = QString::fromStdString(invocation.arguments.back());
+    std::vector<QString> names;
+    for (std::size_t i = 0; i + 1 < invocation.arguments.size(); ++i) {
+        names.push_back(QString::fromStdString(invocation.arguments[i]));
     }
+    int parallel = FirmwareBatch::kDefaultParallel;
+    if (const auto text = invocation.value("--parallel")) {
+        const auto parsed = parseParallel(*text);
+        if (!parsed) {
+            return session.usage(QStringLiteral("--parallel takes 1 to %1")
+                                     .arg(FirmwareBatch::kMaxParallel));
+        }
+        parallel = *parsed;
+    }
+    // The file is judged before any controller is touched: a wrong name or a damaged file
+    // leaves every controller running its firmware.
+    if (checkFirmwareFile(u"", firmwareFileName(view(path))) == FirmwareFileCheck::NotFirmware) {
+        return session.fail(
+            QStringLiteral("%1 is not a firmware file (its name must end in .hex)").arg(path));
+    }
+    const LoadedFirmware firmware = loadFirmwareFile(path);
+    if (firmware.verdict == LoadedFirmware::Verdict::CannotRead) {
+        return session.fail(QStringLiteral("cannot read %1: %2").arg(path, firmware.reason));
+    }
+    if (!firmware.good()) {
+        return session.fail(QStringLiteral("%1 is not a valid Intel HEX file: %2; nothing sent")
+                                .arg(path, firmware.reason));
+    }
+
     if (const auto code = session.open()) return *code;
-    const auto record = session.resolve(QString::fromStdString(invocation.arguments[0]));
-    if (!record) return kFailed;
-    if (const auto code = checkFile(session, invocation, *record, path)) return *code;
-    const auto target = inBootloader(session, *record);
-    if (!target) return kFailed;
+    int unresolved = 0;
+    const auto targets = resolveAll(session, names, unresolved);
+    if (!targets) return kFailed;
+    const bool keepGoing = invocation.has("--keep-going");
+    // A TARGET that answers as no controller is a failure like any other: without
+    // --keep-going nothing is sent, with it the others are updated.
+    if (unresolved > 0 && (!keepGoing || targets->empty())) return kFailed;
+    for (const TGlintraCtrl& record : *targets) {
+        if (const auto code = checkGeneration(session, invocation, record, path)) return *code;
+    }
 
     InterruptGuard interrupts;
-    FirmwareTransfer transfer;
+    FirmwareBatch batch(session.channel());
+    batch.setParallel(parallel);
+    batch.setStopOnFailure(!keepGoing);
+    // One controller gets a progress bar (or lines); several get a line per step.
+    const bool one = names.size() == 1;
     Progress progress(session.out(), isatty(STDOUT_FILENO));
-    QObject::connect(&transfer, &FirmwareTransfer::connected, [&] {
-        session.out() << "Connected to " << describe(*target) << ", sending " << path << Qt::endl;
-    });
-    QObject::connect(&transfer, &FirmwareTransfer::progress,
-                     [&](qint64 sent, qint64 total) { progress.update(sent, total); });
-    const TransferResult result =
-        transfer.run(QHostAddress(toUint32(target->CurrentIP)), kPort, path);
-    progress.finish();
-    return reportTransfer(session, transfer, result, *target, path);
+    QObject::connect(&batch, &FirmwareBatch::statusChanged,
+                     [&](std::size_t i, FirmwareBatch::Status status) {
+                         const TGlintraCtrl& t = batch.targets()[i];
+                         if (status == FirmwareBatch::Status::EnteringBootloader) {
+                             session.out() << "Starting the bootloader of " << describe(t)
+                                           << Qt::endl;
+                         }
+                     });
+    QObject::connect(&batch, &FirmwareBatch::updateFinished,
+                     [&](std::size_t, const FirmwareUpdate::Result& result) {
+                         if (one) progress.finish();
+                         if (result.updated) {
+                             session.out() << "Update sent to " << describe(result.target)
+                                           << Qt::endl;
+                         } else {
+                             session.fail(failureLine(result, path));
+                         }
+                     });
+    QObject::connect(&batch, &FirmwareBatch::connected,
+                     [&](std::size_t, const TGlintraCtrl& target) {
+                         session.out() << "Connected to " << describe(target) << ", sending "
+                                       << path << Qt::endl;
+                     });
+    QObject::connect(&batch, &FirmwareBatch::progress,
+                     [&](std::size_t, qint64 sent, qint64 total) {
+                         if (one) progress.update(sent, total);
+                     });
+    batch.start(*targets, firmware.bytes);
+    batch.waitUntilFinished();
+    FirmwareBatch::Summary summary = batch.summary();
+    summary.failed += unresolved;
+    if (!one) session.out() << FirmwareBatch::summaryText(summary) << Qt::endl;
+    return batch.hasFailures() || unresolved > 0 ? kFailed : kSuccess;
 }
 
 }  // namespace glintra::cli

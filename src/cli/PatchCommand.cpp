@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "cli/Commands.h"
-#include "fleet/rules/PatchConflicts.h"
-#include "fleet/rules/PatchCsv.h"
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchConflicts.h"
+#include "rules/fleet/PatchCsv.h"
+#include "rules/fleet/PatchRows.h"
 #include "model/NetworkAddress.h"
 
 namespace glintra::cli {

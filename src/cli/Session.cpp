@@ -10,6 +10,7 @@
 #include "link/ExtraPollAddresses.h"
 #include "link/FullPause.h"
 #include "link/WriteVerifier.h"
+#include "link/ops/ControllerTimings.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -18,10 +19,6 @@
 namespace glintra::cli {
 
 namespace {
-
-// A controller applies its settings before it answers the next poll; a short pause leaves it
-// the moment a real one may need.
-constexpr int kSettleMs = 200;
 
 QString cell(const TGlintraCtrl& record, int column) {
     return printable(QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]));

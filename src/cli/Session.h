@@ -44,6 +44,8 @@ class Session {
     const std::vector<TGlintraCtrl>& replies() const { return collector_.replies(); }
     std::size_t replyLength(std::size_t index) const { return collector_.replyLengths()[index]; }
     UdpEndpoint& endpoint() { return collector_.endpoint(); }
+    // The endpoint and its poll replies, for the operations (link/ops) a command runs.
+    ControllerChannel& channel() { return collector_; }
     int timeoutMs() const { return timeoutMs_; }
     // The adapter open() chose.
     const AdapterEntry& adapter() const { return chosenAdapter_; }

@@ -2,7 +2,7 @@
 
 #include <QSignalBlocker>
 
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 
 namespace glintra {
 

@@ -11,11 +11,11 @@
 #include "editor/LeaveEvents.h"
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/DialogLayouts.h"
-#include "editor/rules/NumberText.h"
-#include "editor/rules/OutputLayout.h"
-#include "editor/rules/PixelLimits.h"
-#include "editor/rules/StartChannel.h"
+#include "editor/geometry/DialogLayouts.h"
+#include "rules/config/NumberText.h"
+#include "rules/config/OutputLayout.h"
+#include "rules/config/PixelLimits.h"
+#include "rules/config/StartChannel.h"
 #include "model/ControllerRules.h"
 
 namespace glintra {

@@ -7,7 +7,7 @@
 
 #include "editor/Controls.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/DialogLayouts.h"
+#include "editor/geometry/DialogLayouts.h"
 #include "model/ControllerRules.h"
 
 namespace glintra {

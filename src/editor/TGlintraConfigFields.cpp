@@ -14,9 +14,9 @@
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/NumberText.h"
-#include "editor/rules/PixelLimits.h"
-#include "editor/rules/StartChannel.h"
+#include "rules/config/NumberText.h"
+#include "rules/config/PixelLimits.h"
+#include "rules/config/StartChannel.h"
 
 namespace glintra {
 

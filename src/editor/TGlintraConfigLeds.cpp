@@ -12,8 +12,8 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/LegacyOptions.h"
-#include "editor/rules/PixelLimits.h"
+#include "rules/config/LegacyOptions.h"
+#include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
 namespace glintra {

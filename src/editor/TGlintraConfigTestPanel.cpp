@@ -15,7 +15,7 @@
 #include "editor/DecimalSlider.h"
 #include "editor/LeaveEvents.h"
 #include "editor/TGlintraConfig.h"
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {

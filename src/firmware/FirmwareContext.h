@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
+
+class ControllerChannel;
 
 // What the firmware window needs of the selected controller. The record is looked up at each
 // use, never kept, because a search can empty the list while the window is open; nullptr means
@@ -15,6 +18,11 @@ struct FirmwareContext {
     // The model text of the selected controller's row, which the firmware file's name must
     // match.
     std::function<QString()> selectedModel;
+    // The program's conversation with its controllers, for the firmware update operation.
+    ControllerChannel* channel = nullptr;
+    // The controller as found in its bootloader by the "Update Firmware" that opened the
+    // window, if it did: the file goes to it where it answers now.
+    std::function<std::optional<TGlintraCtrl>()> switchedRecord;
 };
 
 }  // namespace glintra

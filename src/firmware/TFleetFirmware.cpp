@@ -2,23 +2,19 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
 
-#include "firmware/rules/FirmwareFile.h"
-#include "model/ControllerRules.h"
+#include "link/firmware/FirmwareFileLoad.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "model/DeviceTable.h"
-#include "model/NetworkAddress.h"
-#include "protocol/Header.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
@@ -26,6 +22,9 @@ namespace glintra {
 namespace {
 
 const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
+const QString kCannotRead = QStringLiteral("Cannot read the firmware file.\n\n%1");
+const QString kNotIntelHex = QStringLiteral(
+    "The firmware file is not a valid Intel HEX file, so nothing was sent.\n\n%1");
 const QString kIncompatible = QStringLiteral(
     "Possible incompatibility between the firmware file and the %1 controllers has been "
     "detected.\n\nThis can happen if you try and load the wrong generation firmware, for "
@@ -41,37 +40,21 @@ QString cellText(const TGlintraCtrl& record, int column) {
     return QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]);
 }
 
-QString failureText(TransferResult result, const QString& fileError) {
-    switch (result) {
-        case TransferResult::CannotConnect:
-            return QStringLiteral("Failed: cannot connect (offline, or not in its bootloader?)");
-        case TransferResult::CannotReadFile:
-            return QStringLiteral("Failed: cannot read the file (%1)").arg(fileError);
-        case TransferResult::Failed:
-            return QStringLiteral("Failed: the controller did not take the whole file");
-        case TransferResult::Interrupted:
-            return QStringLiteral("Failed: interrupted");
-        case TransferResult::Sent:
-            break;
-    }
-    return {};
-}
-
-void pause(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 }  // namespace
 
 TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     : QDialog(parent), context_(std::move(context)) {
+    batch_ = new FirmwareBatch(*context_.channel, context_.limits, this);
+    connect(batch_, &FirmwareBatch::statusChanged, this, &TFleetFirmware::showStatus);
+    connect(batch_, &FirmwareBatch::progress, this, [this](std::size_t i, qint64 sent, qint64 size) {
+        if (size <= 0 || batch_->status(i) != Status::Sending) return;
+        setStatusText(i, QStringLiteral("Sending %1%").arg(std::min(sent, size) * 100 / size));
+    });
     setObjectName(QStringLiteral("FleetFirmware"));
     setWindowTitle(QStringLiteral("Firmware Update for Several Controllers"));
     setModal(true);
-    chooseFile_ = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QDir::currentPath(),
+    chooseFile_ = [](QWidget* owner) {
+        return QFileDialog::getOpenFileName(owner, QString(), QDir::currentPath(),
                                             QStringLiteral("Firmware Hex File (*.hex)"));
     };
 
@@ -96,23 +79,38 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     named(FileOpenBtn, "FileOpenBtn", "Choose the firmware file");
     checkContinue = new QCheckBox(QStringLiteral("Continue after a failure"), this);
     named(checkContinue, "checkContinue", "Continue with the next controller after a failure");
+    auto* lblParallel = new QLabel(QStringLiteral("At a time:"), this);
+    numParallel = new QSpinBox(this);
+    named(numParallel, "numParallel", "How many controllers are updated at a time");
+    numParallel->setRange(1, FirmwareBatch::kMaxParallel);
+    numParallel->setValue(FirmwareBatch::kDefaultParallel);
+    lblParallel->setBuddy(numParallel);
+    btnRetry = new QPushButton(QStringLiteral("Retry failed"), this);
+    named(btnRetry, "btnRetry", "Send the file again to the controllers that failed");
+    btnRetry->setEnabled(false);
     Update = new QPushButton(QStringLiteral("Update"), this);
     named(Update, "Update", "Update the firmware of every listed controller");
     Cancel = new QPushButton(QStringLiteral("Close"), this);
     named(Cancel, "Cancel", "Close");
     lblSummary = new QLabel(this);
     named(lblSummary, "lblSummary", "Summary");
-    for (QPushButton* b : {FileOpenBtn, Update, Cancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {FileOpenBtn, Update, btnRetry, Cancel}) b->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblTargets, 0, 0, 1, 2);
     layout->addWidget(gridTargets, 1, 0, 1, 2);
     layout->addWidget(FileDisplay, 2, 0);
     layout->addWidget(FileOpenBtn, 2, 1);
-    layout->addWidget(checkContinue, 3, 0, 1, 2);
+    auto* options = new QHBoxLayout;
+    options->addWidget(checkContinue);
+    options->addStretch();
+    options->addWidget(lblParallel);
+    options->addWidget(numParallel);
+    layout->addLayout(options, 3, 0, 1, 2);
     layout->addWidget(lblSummary, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(btnRetry);
     buttons->addWidget(Update);
     buttons->addWidget(Cancel);
     layout->addLayout(buttons, 5, 0, 1, 2);
@@ -123,13 +121,15 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
         if (!path.isEmpty()) FileDisplay->setText(QDir::toNativeSeparators(path));
     });
     connect(Update, &QPushButton::clicked, this, &TFleetFirmware::UpdateClick);
+    connect(btnRetry, &QPushButton::clicked, this, &TFleetFirmware::btnRetryClick);
     connect(Cancel, &QPushButton::clicked, this, &TFleetFirmware::reject);
 }
 
 void TFleetFirmware::setTargets(std::vector<TGlintraCtrl> targets, const QString& model) {
     targets_ = std::move(targets);
     model_ = model;
-    statuses_.assign(targets_.size(), Status::Waiting);
+    firmware_.clear();
+    btnRetry->setEnabled(false);
     lblTargets->setText(
         QStringLiteral("%1 controller(s) of model %2").arg(targets_.size()).arg(model));
     lblSummary->clear();
@@ -141,7 +141,7 @@ void TFleetFirmware::setTargets(std::vector<TGlintraCtrl> targets, const QString
                 .arg(cellText(t, DeviceTable::ModelColumn),
                      cellText(t, DeviceTable::NicknameColumn), cellText(t, DeviceTable::IpColumn));
         gridTargets->setItem(static_cast<int>(i), 0, new QTableWidgetItem(name));
-        setStatus(i, Status::Waiting, QStringLiteral("Waiting"));
+        setStatusText(i, QStringLiteral("Waiting"));
     }
 }
 
@@ -149,18 +149,42 @@ void TFleetFirmware::reject() {
     if (!running_) QDialog::reject();
 }
 
-void TFleetFirmware::setStatus(std::size_t index, Status status, const QString& text) {
-    statuses_[index] = status;
+void TFleetFirmware::setStatusText(std::size_t index, const QString& text) {
     gridTargets->setItem(static_cast<int>(index), 1, new QTableWidgetItem(text));
+}
+
+void TFleetFirmware::showStatus(std::size_t index, Status status) {
+    switch (status) {
+        case Status::Waiting:
+            setStatusText(index, QStringLiteral("Waiting"));
+            return;
+        case Status::EnteringBootloader:
+            setStatusText(index, QStringLiteral("Starting its bootloader"));
+            return;
+        case Status::Sending:
+            setStatusText(index, QStringLiteral("In bootloader"));
+            return;
+        case Status::Done:
+            setStatusText(index, QStringLiteral("Done"));
+            return;
+        case Status::Failed:
+            setStatusText(index, QStringLiteral("Failed: ") +
+                                     FirmwareUpdate::failureText(batch_->result(index)));
+            return;
+        case Status::NotSent:
+            setStatusText(index, QStringLiteral("Not sent (stopped after a failure)"));
+            return;
+    }
 }
 
 void TFleetFirmware::setRunning(bool running) {
     running_ = running;
     for (QWidget* w : {static_cast<QWidget*>(FileDisplay), static_cast<QWidget*>(FileOpenBtn),
-                       static_cast<QWidget*>(checkContinue), static_cast<QWidget*>(Update),
-                       static_cast<QWidget*>(Cancel)}) {
+                       static_cast<QWidget*>(checkContinue), static_cast<QWidget*>(numParallel),
+                       static_cast<QWidget*>(Update), static_cast<QWidget*>(Cancel)}) {
         w->setEnabled(!running);
     }
+    btnRetry->setEnabled(!running && !firmware_.isEmpty() && batch_->hasFailures());
 }
 
 void TFleetFirmware::UpdateClick() {
@@ -180,70 +204,47 @@ void TFleetFirmware::UpdateClick() {
         case FirmwareFileCheck::Send:
             break;
     }
+    // Read and checked before any controller is asked to start its bootloader: a damaged file
+    // leaves every controller running.
+    const LoadedFirmware firmware = loadFirmwareFile(path);
+    if (!firmware.good()) {
+        MessageBoxes::show(this, MessageKind::Error,
+                           firmware.verdict == LoadedFirmware::Verdict::CannotRead
+                               ? kCannotRead.arg(path)
+                               : kNotIntelHex.arg(path),
+                           firmware.reason);
+        return;
+    }
     const QString question =
         QStringLiteral(
             "Update the firmware of %1 controller(s) of model %2 with %3?\n\nEach "
-            "restarts into its bootloader and takes the file, one after another.")
+            "restarts into its bootloader and takes the file, up to %4 at a time.")
             .arg(targets_.size())
-            .arg(model_, QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+            .arg(model_, QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())))
+            .arg(numParallel->value());
     if (MessageBoxes::show(this, MessageKind::WarningYesNo, question) != MessageAnswer::Yes) {
         return;
     }
-    runAll(path);
+    firmware_ = firmware.bytes;
+    runBatch([this] { batch_->start(targets_, firmware_); });
 }
 
-void TFleetFirmware::runAll(const QString& path) {
+void TFleetFirmware::btnRetryClick() {
+    if (firmware_.isEmpty() || !batch_->hasFailures()) return;
+    runBatch([this] { batch_->retryFailed(); });
+}
+
+// The window stays modal while the batch runs: it repaints and shows each controller's
+// status, but takes no new request until every update has ended.
+void TFleetFirmware::runBatch(const std::function<void()>& start) {
     setRunning(true);
-    for (std::size_t i = 0; i < targets_.size(); ++i) {
-        setStatus(i, Status::Waiting, QStringLiteral("Waiting"));
-    }
     lblSummary->clear();
-    bool stopped = false;
-    for (std::size_t i = 0; i < targets_.size(); ++i) {
-        if (stopped) {
-            setStatus(i, Status::NotSent, QStringLiteral("Not sent (stopped after a failure)"));
-            continue;
-        }
-        if (!updateOne(i, path) && !checkContinue->isChecked()) stopped = true;
-    }
-    int done = 0, failed = 0, notSent = 0;
-    for (Status s : statuses_) {
-        done += s == Status::Done ? 1 : 0;
-        failed += s == Status::Failed ? 1 : 0;
-        notSent += s == Status::NotSent ? 1 : 0;
-    }
-    QString summary = QStringLiteral("%1 updated, %2 failed").arg(done).arg(failed);
-    if (notSent > 0) summary += QStringLiteral(", %1 not sent").arg(notSent);
-    lblSummary->setText(summary + QLatin1Char('.'));
+    batch_->setParallel(numParallel->value());
+    batch_->setStopOnFailure(!checkContinue->isChecked());
+    start();
+    batch_->waitUntilFinished();
+    lblSummary->setText(FirmwareBatch::summaryText(batch_->summary()));
     setRunning(false);
-}
-
-bool TFleetFirmware::updateOne(std::size_t index, const QString& path) {
-    const TGlintraCtrl& target = targets_[index];
-    if (!isInBootloader(target)) {
-        if (!context_.startBootloader || !context_.startBootloader(target)) {
-            setStatus(index, Status::Failed,
-                      QStringLiteral("Failed: could not ask it to start its bootloader"));
-            return false;
-        }
-        pause(context_.bootloaderStartMs);
-    }
-    setStatus(index, Status::InBootloader, QStringLiteral("In bootloader"));
-
-    FirmwareTransfer transfer(context_.limits);
-    connect(&transfer, &FirmwareTransfer::progress, this, [&](qint64 sent, qint64 size) {
-        if (size <= 0) return;
-        setStatus(index, Status::Sending,
-                  QStringLiteral("Sending %1%").arg(std::min(sent, size) * 100 / size));
-    });
-    const TransferResult result =
-        transfer.run(QHostAddress(toUint32(target.CurrentIP)), kPort, path);
-    if (result == TransferResult::Sent) {
-        setStatus(index, Status::Done, QStringLiteral("Done"));
-        return true;
-    }
-    setStatus(index, Status::Failed, failureText(result, transfer.fileError()));
-    return false;
 }
 
 }  // namespace glintra

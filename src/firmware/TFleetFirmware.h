@@ -4,34 +4,37 @@
 #include <functional>
 #include <vector>
 
-#include "firmware/FirmwareTransfer.h"
+#include "link/firmware/FirmwareTransfer.h"
+#include "link/ops/FirmwareBatch.h"
 #include "model/GlintraCtrl.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace glintra {
 
-// What the window needs of the link: asking one controller to restart into its bootloader
-// (true when the request went out).
+// What the window needs of the link: the program's conversation with its controllers, which
+// the firmware update of each controller runs on.
 struct FleetFirmwareContext {
-    std::function<bool(const TGlintraCtrl&)> startBootloader;
-    // How long a controller takes to restart into its bootloader before it takes the file.
-    int bootloaderStartMs = 1000;
+    ControllerChannel* channel = nullptr;
     TransferLimits limits = {};
 };
 
 // One firmware file for several controllers of one model: the file is checked once against
-// the model, then each controller in turn is put into its bootloader and sent the file, with
-// its status in the table and a summary at the end. A controller counts as updated only when
-// its transfer ended as the firmware window's does when it reports "Update Sent".
+// the model and read and checked as Intel HEX before any controller is touched, then the
+// controllers are updated up to "At a time" of them at once (FirmwareBatch: each is put into
+// its bootloader, found there and sent the file), with its status in the table and a summary
+// at the end. A controller counts as updated only when its transfer ended as the firmware
+// window's does when it reports "Update Sent". "Retry failed" sends the file again to those
+// that failed or were not sent.
 class TFleetFirmware : public QDialog {
     Q_OBJECT
   public:
-    enum class Status { Waiting, InBootloader, Sending, Done, Failed, NotSent };
+    using Status = FirmwareBatch::Status;
 
     explicit TFleetFirmware(FleetFirmwareContext context, QWidget* parent = nullptr);
 
@@ -43,20 +46,22 @@ class TFleetFirmware : public QDialog {
     using OpenFileChooser = std::function<QString(QWidget* parent)>;
     void setOpenFileChooser(OpenFileChooser chooser) { chooseFile_ = std::move(chooser); }
 
-    Status status(std::size_t target) const { return statuses_.at(target); }
+    Status status(std::size_t target) const { return batch_->status(target); }
     void reject() override;
 
   private:
     void UpdateClick();
-    void runAll(const QString& path);
-    bool updateOne(std::size_t index, const QString& path);
-    void setStatus(std::size_t index, Status status, const QString& text);
+    void btnRetryClick();
+    void runBatch(const std::function<void()>& start);
+    void showStatus(std::size_t index, Status status);
+    void setStatusText(std::size_t index, const QString& text);
     void setRunning(bool running);
 
     FleetFirmwareContext context_;
     OpenFileChooser chooseFile_;
+    FirmwareBatch* batch_ = nullptr;
     std::vector<TGlintraCtrl> targets_;
-    std::vector<Status> statuses_;
+    QByteArray firmware_;  // the file of the last update, checked, for "Retry failed"
     QString model_;
     bool running_ = false;
 
@@ -65,6 +70,8 @@ class TFleetFirmware : public QDialog {
     QLineEdit* FileDisplay = nullptr;
     QPushButton* FileOpenBtn = nullptr;
     QCheckBox* checkContinue = nullptr;
+    QSpinBox* numParallel = nullptr;
+    QPushButton* btnRetry = nullptr;
     QPushButton* Update = nullptr;
     QPushButton* Cancel = nullptr;
     QLabel* lblSummary = nullptr;

@@ -12,8 +12,10 @@
 #include <QShowEvent>
 #include <string_view>
 
-#include "firmware/FirmwareTransfer.h"
-#include "firmware/rules/FirmwareFile.h"
+#include "link/firmware/FirmwareFileLoad.h"
+#include "link/firmware/FirmwareTransfer.h"
+#include "link/ops/FirmwareUpdate.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "protocol/Header.h"
 #include "ui/MessageBoxes.h"
 
@@ -21,8 +23,6 @@ namespace glintra {
 
 namespace {
 
-// The bootloader listens on the same port number as the controllers' UDP protocol.
-constexpr quint16 kFirmwarePort = kPort;
 constexpr int kProgressSteps = 1000;
 
 const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
@@ -38,6 +38,8 @@ const QString kCannotConnect = QStringLiteral(
 const QString kUpdateSent = QStringLiteral("Update Sent");
 const QString kErrorSending = QStringLiteral("Error Sending File");
 const QString kCannotRead = QStringLiteral("Cannot read the firmware file.\n\n%1\n\n%2");
+const QString kNotIntelHex = QStringLiteral(
+    "The firmware file is not a valid Intel HEX file, so nothing was sent.\n\n%1");
 const QString kDeviceGone = QStringLiteral(
     "The selected device is no longer in the device list.\n\n"
     "Close this window, search for devices again and select the device.");
@@ -45,11 +47,6 @@ const QString kDeviceGone = QStringLiteral(
 std::u16string_view view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.constData()),
             static_cast<std::size_t>(text.size())};
-}
-
-QHostAddress hostOf(const Ipv4& ip) {
-    return QHostAddress(static_cast<quint32>(ip[0]) << 24 | static_cast<quint32>(ip[1]) << 16 |
-                        static_cast<quint32>(ip[2]) << 8 | ip[3]);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
@@ -168,36 +165,54 @@ void TTCPFirmware::SendEthFirmware() {
         return;
     }
     const QString path = FileDisplay->text();
+    // The whole file is read and checked before the connection: a damaged file never reaches
+    // the bootloader, and the bytes checked are the bytes sent.
+    const LoadedFirmware firmware = loadFirmwareFile(path);
+    if (firmware.verdict == LoadedFirmware::Verdict::CannotRead) {
+        MessageBoxes::show(this, MessageKind::Error, kCannotRead.arg(path, firmware.reason));
+        return;
+    }
+    if (!firmware.good()) {
+        MessageBoxes::show(this, MessageKind::Error, kNotIntelHex.arg(path), firmware.reason);
+        return;
+    }
 
-    FirmwareTransfer transfer;
-    connect(&transfer, &FirmwareTransfer::connected, this, [this] {
+    // "Update Firmware" found the controller in its bootloader (or the list shows it there):
+    // the update's transfer goes to it without asking it again.
+    TGlintraCtrl to = *controller;
+    if (const auto switched = context_.switchedRecord ? context_.switchedRecord() : std::nullopt;
+        switched && switched->MAC == controller->MAC) {
+        to = *switched;
+    }
+    FirmwareUpdate update(*context_.channel);
+    connect(&update, &FirmwareUpdate::connected, this, [this] {
         progressTransfer->setValue(0);
         lblStatus->show();
         progressTransfer->show();
     });
-    connect(&transfer, &FirmwareTransfer::progress, this, &TTCPFirmware::showProgress);
+    connect(&update, &FirmwareUpdate::progress, this, &TTCPFirmware::showProgress);
     setTransferring(true);
-    const TransferResult result = transfer.run(hostOf(controller->CurrentIP), kFirmwarePort, path);
+    const FirmwareUpdate::Result result =
+        update.run(to, firmware.bytes, FirmwareUpdate::Entry::Skip);
     setTransferring(false);
     lblStatus->hide();
     progressTransfer->hide();
 
-    switch (result) {
+    switch (result.transfer) {
         case TransferResult::Sent:
             MessageBoxes::show(this, MessageKind::Information, kUpdateSent);
             accept();
             return;
         case TransferResult::CannotConnect:
             MessageBoxes::show(this, MessageKind::Plain, kCannotConnect,
-                               failureDetail(transfer.failure()));
+                               failureDetail(result.failure));
             return;
         case TransferResult::CannotReadFile:
-            MessageBoxes::show(this, MessageKind::Error,
-                               kCannotRead.arg(path, transfer.fileError()));
+            MessageBoxes::show(this, MessageKind::Error, kCannotRead.arg(path, result.fileError));
             return;
         case TransferResult::Failed:
             MessageBoxes::show(this, MessageKind::Error, kErrorSending,
-                               failureDetail(transfer.failure()));
+                               failureDetail(result.failure));
             return;
         case TransferResult::Interrupted:
             return;

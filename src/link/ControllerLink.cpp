@@ -3,13 +3,13 @@
 #include "link/UdpEndpoint.h"
 #include "link/WriteVerifier.h"
 #include "protocol/Header.h"
+#include "protocol/Inbound.h"
 #include "protocol/PollReply.h"
-#include "protocol/SenderCheck.h"
 
 namespace glintra {
 
 ControllerLink::ControllerLink(QObject* parent)
-    : QObject(parent),
+    : ControllerChannel(parent),
       endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
                                        const Ipv4& sender) { handleDatagram(datagram, sender); },
                                 this)),
@@ -44,16 +44,19 @@ SendOutcome ControllerLink::search() {
 }
 
 void ControllerLink::handleDatagram(std::span<const uint8_t> bytes, const Ipv4& sender) {
-    if (!namesItsOwnSender(bytes, sender)) return;
-    switch (routeDatagram(bytes)) {
+    // Read once: the route, and the address or announce the sender check needs, are what the
+    // steps below take instead of reading the datagram again.
+    const Inbound inbound = readInbound(bytes);
+    if (!namesItsOwnSender(inbound, sender)) return;
+    switch (inbound.route) {
         case Route::PollReplyLegacy:
-            takePollReplyLegacy(bytes);
+            takeDecodedReply(bytes, *inbound.replyAddress, decodePollReplyLegacy);
             break;
         case Route::PollReplyCurrent:
-            takePollReply(bytes);
+            takeDecodedReply(bytes, *inbound.replyAddress, decodePollReply);
             break;
         case Route::TestAnnounce:
-            takeTestAnnounce(bytes);
+            takeTestAnnounce(*inbound.announce);
             break;
         case Route::Diagnostic:
             takeDiagnosticMessage(bytes);
@@ -64,35 +67,40 @@ void ControllerLink::handleDatagram(std::span<const uint8_t> bytes, const Ipv4& 
 }
 
 void ControllerLink::takePollReply(std::span<const uint8_t> datagram) {
-    takeDecodedReply(datagram, decodePollReply);
+    if (const auto address = pollReplyAddress(datagram)) {
+        takeDecodedReply(datagram, *address, decodePollReply);
+    }
 }
 
 void ControllerLink::takePollReplyLegacy(std::span<const uint8_t> datagram) {
-    takeDecodedReply(datagram, decodePollReplyLegacy);
+    if (const auto address = pollReplyAddress(datagram)) {
+        takeDecodedReply(datagram, *address, decodePollReplyLegacy);
+    }
 }
 
 void ControllerLink::takeDecodedReply(
-    std::span<const uint8_t> datagram,
+    std::span<const uint8_t> datagram, const Ipv4& address,
     std::optional<TGlintraCtrl> (*decode)(std::span<const uint8_t>)) {
     // A listed address is dropped before the full decode: repeated replies are common while
     // a burst of answers to the same search comes in. A controller that was just written to
     // is decoded all the same, so its settings can be checked.
-    const auto address = pollReplyAddress(datagram);
-    if (!address) return;
-    const bool listed = table().isListed(*address);
-    if (listed && !verifier_->waiting()) return;
+    const bool listed = table().isListed(address);
+    if (listed && !verifier_->waiting() && !repliesWatched()) return;
     auto record = decode(datagram);
     if (!record) return;
+    if (repliesWatched()) emit pollReplyHeard(*record);
     verifier_->takeReply(*record, datagram.size());
     if (!listed && devices_->add(std::move(*record))) emit controllerListed();
 }
 
 void ControllerLink::takeTestAnnounce(std::span<const uint8_t> datagram) {
-    const auto announce = decodeTestAnnounce(datagram);
-    if (!announce) return;
-    const auto index = table().recordWithAddress(announce->sender);
+    if (const auto announce = decodeTestAnnounce(datagram)) takeTestAnnounce(*announce);
+}
+
+void ControllerLink::takeTestAnnounce(const TestAnnounce& announce) {
+    const auto index = table().recordWithAddress(announce.sender);
     if (!index) return;
-    if (applyTestAnnounce(*controller(*index), *announce)) emit testFieldsChanged(*index);
+    if (applyTestAnnounce(*controller(*index), announce)) emit testFieldsChanged(*index);
 }
 
 void ControllerLink::takeDiagnosticMessage(std::span<const uint8_t> datagram) {

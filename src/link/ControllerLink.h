@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "link/ControllerChannel.h"
 #include "link/ControllerSends.h"
 #include "link/DeviceListModel.h"
 #include "model/GlintraCtrl.h"
@@ -21,7 +22,7 @@ class WriteVerifier;
 // The program's conversation with its controllers, without any window: the UDP endpoint, the
 // search and the list of controllers it fills, the selected controller, and the messages to
 // one controller. Failures come back as values; what the user sees of them is the caller's.
-class ControllerLink : public QObject {
+class ControllerLink : public ControllerChannel {
     Q_OBJECT
   public:
     explicit ControllerLink(QObject* parent = nullptr);
@@ -30,7 +31,8 @@ class ControllerLink : public QObject {
     // The endpoint: port 49150 of one local address.
     bool bindTo(const QHostAddress& address);
     bool isBound() const;
-    UdpEndpoint& endpoint() { return *endpoint_; }
+    UdpEndpoint& endpoint() override { return *endpoint_; }
+    QStringList pollAddresses() const override { return extraPollAddresses_; }
     bool send(const QString& ip, const std::vector<uint8_t>& datagram);
 
     // Empties the list and broadcasts a poll request, then polls each extra address by
@@ -54,6 +56,7 @@ class ControllerLink : public QObject {
     void takePollReply(std::span<const uint8_t> datagram);
     void takePollReplyLegacy(std::span<const uint8_t> datagram);
     void takeTestAnnounce(std::span<const uint8_t> datagram);
+    void takeTestAnnounce(const TestAnnounce& announce);
     void takeDiagnosticMessage(std::span<const uint8_t> datagram);
 
     // Checks the next poll reply of a controller just written to against what was sent.
@@ -76,7 +79,7 @@ class ControllerLink : public QObject {
     void diagnosticReceived(const glintra::DiagnosticMessage& message);
 
   private:
-    void takeDecodedReply(std::span<const uint8_t> datagram,
+    void takeDecodedReply(std::span<const uint8_t> datagram, const Ipv4& address,
                           std::optional<TGlintraCtrl> (*decode)(std::span<const uint8_t>));
 
     UdpEndpoint* endpoint_;

@@ -58,4 +58,9 @@ SendOutcome sendBootloaderLegacy(UdpEndpoint& endpoint, const TGlintraCtrl& reco
     return sendIfBuilt(endpoint, destinationOf(record), encodeBootloaderLegacy());
 }
 
+SendOutcome sendBootloaderRequest(UdpEndpoint& endpoint, const TGlintraCtrl& record) {
+    return isLegacy(record) ? sendBootloaderLegacy(endpoint, record)
+                            : sendBootloader(endpoint, record);
+}
+
 }  // namespace glintra

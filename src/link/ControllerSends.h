@@ -36,5 +36,8 @@ SendOutcome sendIdentify(UdpEndpoint& endpoint, const TGlintraCtrl& record, bool
                          uint8_t duration);
 SendOutcome sendBootloader(UdpEndpoint& endpoint, const TGlintraCtrl& record);
 SendOutcome sendBootloaderLegacy(UdpEndpoint& endpoint, const TGlintraCtrl& record);
+// The bootloader request of the record's generation: the legacy layout for a controller of
+// protocol version 4 or below, the current one otherwise.
+SendOutcome sendBootloaderRequest(UdpEndpoint& endpoint, const TGlintraCtrl& record);
 
 }  // namespace glintra

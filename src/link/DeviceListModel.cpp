@@ -28,6 +28,9 @@ DeviceListModel::DeviceListModel(QObject* parent)
       collator_(caseInsensitiveCollator()),
       table_(
           [this](const Text& a, const Text& b) {
+              // Most rows of a large installation share their model and firmware texts: equal
+              // texts need no locale-aware comparison.
+              if (a == b) return 0;
               return collator_.compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
                                        QStringView(b.data(), static_cast<qsizetype>(b.size())));
           },

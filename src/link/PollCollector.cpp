@@ -5,13 +5,13 @@
 
 #include "link/UdpEndpoint.h"
 #include "protocol/Header.h"
+#include "protocol/Inbound.h"
 #include "protocol/PollReply.h"
-#include "protocol/SenderCheck.h"
 
 namespace glintra {
 
 PollCollector::PollCollector(QObject* parent)
-    : QObject(parent),
+    : ControllerChannel(parent),
       endpoint_(new UdpEndpoint([this](std::span<const uint8_t> datagram,
                                        const Ipv4& sender) { handleDatagram(datagram, sender); },
                                 this)) {}
@@ -46,9 +46,10 @@ SendOutcome PollCollector::poll(int limitMs, const QString& to, const Enough& en
 }
 
 void PollCollector::handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender) {
-    if (!namesItsOwnSender(datagram, sender)) return;
+    const Inbound inbound = readInbound(datagram);
+    if (!namesItsOwnSender(inbound, sender)) return;
     std::optional<TGlintraCtrl> record;
-    switch (routeDatagram(datagram)) {
+    switch (inbound.route) {
         case Route::PollReplyCurrent:
             record = decodePollReply(datagram);
             break;
@@ -58,7 +59,9 @@ void PollCollector::handleDatagram(std::span<const uint8_t> datagram, const Ipv4
         default:
             return;
     }
-    if (!record || !heard_.emplace(record->CurrentIP, record->MAC).second) return;
+    if (!record) return;
+    if (repliesWatched()) emit pollReplyHeard(*record);
+    if (!heard_.emplace(record->CurrentIP, record->MAC).second) return;
     replies_.push_back(std::move(*record));
     lengths_.push_back(datagram.size());
     emit replyCollected();

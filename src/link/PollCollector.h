@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/ControllerChannel.h"
 #include "link/ControllerSends.h"
 #include "model/GlintraCtrl.h"
 
@@ -19,7 +20,7 @@ class UdpEndpoint;
 // The poll replies that come in while a command waits: every controller that answered, once
 // per address and MAC. Unlike the window's list, two controllers answering from one address
 // are both kept, so a command can tell that an address names more than one controller.
-class PollCollector : public QObject {
+class PollCollector : public ControllerChannel {
     Q_OBJECT
   public:
     // Looked at after each new reply: true ends the wait early.
@@ -29,7 +30,8 @@ class PollCollector : public QObject {
     ~PollCollector() override;
 
     bool bindTo(const QHostAddress& address);
-    UdpEndpoint& endpoint() { return *endpoint_; }
+    UdpEndpoint& endpoint() override { return *endpoint_; }
+    QStringList pollAddresses() const override { return extraPollAddresses_; }
 
     // Forgets earlier replies, sends a poll request to `to` (and, when that is the broadcast,
     // to each extra address by unicast) and gathers replies for `limitMs` or until `enough`

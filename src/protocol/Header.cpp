@@ -27,11 +27,14 @@ void writeHeader(ByteWriter& out, uint16_t opcode, uint8_t version) {
 
 Route routeDatagram(std::span<const uint8_t> datagram) {
     const auto header = parseHeader(datagram);
-    if (!header) return Route::Drop;
-    switch (header->opcode) {
+    return header ? routeOf(*header) : Route::Drop;
+}
+
+Route routeOf(const Header& header) {
+    switch (header.opcode) {
         case Opcode::PollReply:
-            return header->version <= kLastLegacyVersion ? Route::PollReplyLegacy
-                                                         : Route::PollReplyCurrent;
+            return header.version <= kLastLegacyVersion ? Route::PollReplyLegacy
+                                                        : Route::PollReplyCurrent;
         case Opcode::TestAnnounce:
             return Route::TestAnnounce;
         case Opcode::IdentifyOrDiagnostic:

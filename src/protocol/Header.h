@@ -48,5 +48,7 @@ void writeHeader(ByteWriter& out, uint16_t opcode, uint8_t version);
 // What the receive handler does with a datagram.
 enum class Route { Drop, PollReplyLegacy, PollReplyCurrent, TestAnnounce, Diagnostic };
 Route routeDatagram(std::span<const uint8_t> datagram);
+// The same for a header already read.
+Route routeOf(const Header& header);
 
 }  // namespace glintra

@@ -289,8 +289,13 @@ std::optional<TGlintraCtrl> decodePollReplyLegacy(std::span<const uint8_t> datag
 
 std::optional<Ipv4> pollReplyAddress(std::span<const uint8_t> datagram) {
     const auto header = parseHeader(datagram);
-    if (!isPollReply(header)) return std::nullopt;
-    const uint8_t version = header->version;
+    if (!header) return std::nullopt;
+    return pollReplyAddress(datagram, *header);
+}
+
+std::optional<Ipv4> pollReplyAddress(std::span<const uint8_t> datagram, const Header& header) {
+    if (header.opcode != Opcode::PollReply) return std::nullopt;
+    const uint8_t version = header.version;
 
     ByteReader in(datagram, kHeaderLength);
     if (version <= kLastLegacyVersion) {

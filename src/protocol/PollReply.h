@@ -5,6 +5,7 @@
 #include <span>
 
 #include "model/GlintraCtrl.h"
+#include "protocol/Header.h"
 
 namespace glintra {
 
@@ -21,6 +22,8 @@ std::optional<TGlintraCtrl> decodePollReplyLegacy(std::span<const uint8_t> datag
 // The address a poll reply comes from, read without decoding the rest: lets the receiver
 // drop a reply from an address already listed before paying for the full decode.
 std::optional<Ipv4> pollReplyAddress(std::span<const uint8_t> datagram);
+// The same for a datagram whose header was read already.
+std::optional<Ipv4> pollReplyAddress(std::span<const uint8_t> datagram, const Header& header);
 
 // Legacy replies name their model with one of these texts; it decides the outputs and the
 // model name shown.

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
@@ -56,11 +55,20 @@ QString RememberedControllerStore::networkKey(const QString& adapterAddress, con
     return QString::fromStdString(network) + "/" + mask;
 }
 
-RememberedControllerStore::RememberedControllerStore(QString filePath)
-    : filePath_(std::move(filePath)) {}
+RememberedControllerStore::RememberedControllerStore(QString filePath,
+                                                     std::function<void()> afterWrite)
+    : filePath_(std::move(filePath)), afterWrite_(std::move(afterWrite)) {}
+
+RememberedControllerStore::~RememberedControllerStore() = default;
+
+RememberedFileWriter& RememberedControllerStore::writer() {
+    if (!writer_) writer_ = std::make_unique<RememberedFileWriter>(afterWrite_);
+    return *writer_;
+}
 
 bool RememberedControllerStore::load(const QDateTime& now) {
     networks_.clear();
+    positions_.clear();
     lastError_.clear();
     mayWrite_ = true;
     QFileInfo info(filePath_);
@@ -103,25 +111,16 @@ bool RememberedControllerStore::save() {
         // lastError_ still says why: the unreadable file is kept.
         return false;
     }
+    writer().queue(filePath_, networks_);
+    const RememberedWriteResult result = writer().waitUntilWritten();
+    lastError_ = result.error;
+    return result.ok;
+}
+
+bool RememberedControllerStore::saveInBackground(RememberedFileWriter::Done done) {
+    if (!mayWrite_) return false;
     lastError_.clear();
-    const QString dir = QFileInfo(filePath_).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        lastError_ =
-            QStringLiteral("The folder %1 for the remembered controllers cannot be made.").arg(dir);
-        return false;
-    }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
-                         .arg(filePath_, file.errorString());
-        return false;
-    }
-    file.write(rememberedToJson(networks_));
-    if (!file.commit()) {
-        lastError_ = QStringLiteral("The remembered controllers cannot be written to %1 (%2).")
-                         .arg(filePath_, file.errorString());
-        return false;
-    }
+    writer().queue(filePath_, networks_, std::move(done));
     return true;
 }
 
@@ -147,32 +146,48 @@ QList<RememberedController> RememberedControllerStore::recordSearch(
 
 QList<RememberedController> RememberedControllerStore::recordSearch(
     const QString& network, const QList<RememberedController>& found) {
-    QList<RememberedController>& list = networks_[network];
-    // Positions by MAC address, so a search of thousands of controllers is not a search of
-    // the list for each of them.
-    QHash<QString, qsizetype> position;
-    position.reserve(list.size() + found.size());
-    for (qsizetype i = 0; i < list.size(); ++i) position.insert(list[i].mac, i);
     QSet<QString> answered;
     for (const auto& fresh : found) {
         answered.insert(fresh.mac);
-        const auto at = position.constFind(fresh.mac);
-        if (at == position.constEnd()) {
-            position.insert(fresh.mac, list.size());
-            list.append(fresh);
-            continue;
-        }
-        RememberedController& kept = list[*at];
-        const RememberedController before = kept;
-        kept = fresh;
-        kept.lastConfigured = before.lastConfigured;
-        if (kept.model.isEmpty()) kept.model = before.model;
+        take(network, fresh);
     }
     QList<RememberedController> missing;
-    for (const auto& c : list) {
+    for (const auto& c : networks_.value(network)) {
         if (!answered.contains(c.mac)) missing.append(c);
     }
     return missing;
+}
+
+void RememberedControllerStore::remember(const QString& network,
+                                         std::span<const TGlintraCtrl> found,
+                                         const QDateTime& now) {
+    for (const auto& record : found) take(network, rememberedFrom(record, now));
+}
+
+QHash<QString, qsizetype>& RememberedControllerStore::positionsIn(const QString& network) {
+    auto positions = positions_.find(network);
+    if (positions != positions_.end()) return *positions;
+    QHash<QString, qsizetype> built;
+    const QList<RememberedController>& list = networks_[network];
+    built.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) built.insert(list[i].mac, i);
+    return *positions_.insert(network, std::move(built));
+}
+
+void RememberedControllerStore::take(const QString& network, const RememberedController& fresh) {
+    QHash<QString, qsizetype>& positions = positionsIn(network);
+    QList<RememberedController>& list = networks_[network];
+    const auto at = positions.constFind(fresh.mac);
+    if (at == positions.constEnd()) {
+        positions.insert(fresh.mac, list.size());
+        list.append(fresh);
+        return;
+    }
+    RememberedController& kept = list[*at];
+    const RememberedController before = kept;
+    kept = fresh;
+    kept.lastConfigured = before.lastConfigured;
+    if (kept.model.isEmpty()) kept.model = before.model;
 }
 
 bool RememberedControllerStore::markConfigured(const QString& network, const QString& mac,
@@ -192,6 +207,7 @@ bool RememberedControllerStore::forget(const QString& network, const QString& ma
     if (it == networks_.end()) return false;
     const auto removed = it->removeIf([&](const RememberedController& c) { return c.mac == mac; });
     if (it->isEmpty()) networks_.erase(it);
+    positions_.remove(network);
     return removed > 0;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "link/fleet/RememberedController.h"
+#include "link/fleet/RememberedFileWriter.h"
 #include "link/fleet/RememberedJson.h"
 #include "model/GlintraCtrl.h"
 
@@ -31,7 +35,11 @@ class RememberedControllerStore {
     // text when either is not a dotted IPv4 address.
     static QString networkKey(const QString& adapterAddress, const QString& mask);
 
-    explicit RememberedControllerStore(QString filePath = defaultFilePath());
+    // `afterWrite` runs on the writing thread after each write (see RememberedFileWriter).
+    explicit RememberedControllerStore(QString filePath = defaultFilePath(),
+                                       std::function<void()> afterWrite = {});
+    // Waits for a write still under way.
+    ~RememberedControllerStore();
 
     const QString& filePath() const { return filePath_; }
 
@@ -40,8 +48,14 @@ class RememberedControllerStore {
     bool load(const QDateTime& now);
 
     // Writes the whole store atomically (a temporary file renamed over the old one), creating
-    // the directory when needed. False with lastError() when it cannot.
+    // the directory when needed, and waits until it is written, after any write under way.
+    // False with lastError() when it cannot.
     bool save();
+
+    // The same without waiting: a snapshot of the store is written on another thread, after
+    // every write queued before it; `done` is called on that thread. False, with lastError(),
+    // when the store refuses to write (its unreadable file is kept).
+    bool saveInBackground(RememberedFileWriter::Done done = {});
 
     // The text of the last failure of load() or save(); empty when the last one succeeded.
     const QString& lastError() const { return lastError_; }
@@ -61,6 +75,12 @@ class RememberedControllerStore {
     QList<RememberedController> recordSearch(const QString& network,
                                              const QList<RememberedController>& found);
 
+    // Adds or brings up to date controllers found on `network` at `now`, as recordSearch does,
+    // without working out which did not answer: what is done with each burst of replies while
+    // a search goes on, at a cost that grows with the burst, not with the list.
+    void remember(const QString& network, std::span<const TGlintraCtrl> found,
+                  const QDateTime& now);
+
     // This program has just sent a configuration to the controller.
     bool markConfigured(const QString& network, const QString& mac, const QDateTime& now);
 
@@ -68,10 +88,20 @@ class RememberedControllerStore {
     bool forget(const QString& network, const QString& mac);
 
   private:
+    RememberedFileWriter& writer();
+    // Where each MAC address stands in the network's list, made when first needed and kept up
+    // to date as controllers are added; a removal or a load starts it afresh.
+    QHash<QString, qsizetype>& positionsIn(const QString& network);
+    void take(const QString& network, const RememberedController& fresh);
+
     QString filePath_;
     RememberedNetworks networks_;
+    QHash<QString, QHash<QString, qsizetype>> positions_;
     QString lastError_;
     bool mayWrite_ = true;
+    std::function<void()> afterWrite_;
+    // Made at the first write: a store that is only read starts no thread.
+    std::unique_ptr<RememberedFileWriter> writer_;
 };
 
 }  // namespace glintra::link

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -282,7 +283,9 @@ TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
         EXPECT_TRUE(state["lastTransfer"].toObject()["complete"].toBool()) << ip;
     }
 
-    // Without "Continue after a failure" the update stops at the controller that failed.
+    // Without "Continue after a failure" the update stops at the controller that failed; one
+    // at a time, the one after it is never started.
+    control<QSpinBox>(&dialog, "numParallel")->setValue(1);
     run(false);
     statuses = statusTexts();
     EXPECT_EQ(statuses[0], "Done");
@@ -290,6 +293,61 @@ TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
     EXPECT_EQ(statuses[2], "Not sent (stopped after a failure)");
     EXPECT_EQ(control<QLabel>(&dialog, "lblSummary")->text(), "1 updated, 1 failed, 1 not sent.");
     EXPECT_EQ(e2e::stateOf("10.77.0.43")["firmwareUpdates"].toInt(), 1);
+}
+
+// Two at a time, the middle one switched off: the others are updated, and "Retry failed"
+// sends the file to that one alone once it is back.
+TEST_F(FleetOnSim, FirmwareTwoAtATimeThenRetryFailed) {
+    searchFor(3);
+    const auto switchOff = [](const char* text) {
+        QFile off(qEnvironmentVariable("GLINTRA_SIM_OFF"));
+        ASSERT_TRUE(off.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        off.write(text);
+    };
+    ASSERT_NO_FATAL_FAILURE(switchOff("10.77.0.42\n"));
+    auto* fleet = control<QTableView>(&window(), "gridFleet");
+    fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
+    fleet->selectAll();
+    control<QPushButton>(&window(), "btnFleetFirmware")->click();
+    ASSERT_NE(window().fleetFirmware(), nullptr);
+    TFleetFirmware& dialog = *window().fleetFirmware();
+
+    const QString path = scratchFile("Glintra16_MkII_v3.3.1.hex");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(e2e::intelHexFile(300)));
+    }
+    control<QLineEdit>(&dialog, "FileDisplay")->setText(path);
+    control<QSpinBox>(&dialog, "numParallel")->setValue(2);
+    control<QCheckBox>(&dialog, "checkContinue")->setChecked(true);
+    auto* retry = control<QPushButton>(&dialog, "btnRetry");
+    EXPECT_FALSE(retry->isEnabled());
+    messages.answers.push_back(MessageAnswer::Yes);
+    control<QPushButton>(&dialog, "Update")->click();
+
+    const auto statusTexts = [&] {
+        return columnTexts(control<QTableWidget>(&dialog, "gridTargets")->model(), 1);
+    };
+    QStringList statuses = statusTexts();
+    EXPECT_EQ(statuses[0], "Done");
+    EXPECT_TRUE(statuses[1].startsWith("Failed: ")) << statuses[1].toStdString();
+    EXPECT_EQ(statuses[2], "Done");
+    EXPECT_EQ(control<QLabel>(&dialog, "lblSummary")->text(), "2 updated, 1 failed.");
+    EXPECT_TRUE(retry->isEnabled());
+
+    ASSERT_NO_FATAL_FAILURE(switchOff(""));
+    retry->click();
+    statuses = statusTexts();
+    EXPECT_EQ(statuses, (QStringList{"Done", "Done", "Done"}));
+    EXPECT_EQ(control<QLabel>(&dialog, "lblSummary")->text(), "3 updated, 0 failed.");
+    EXPECT_FALSE(retry->isEnabled());
+    // Each took the file once: the retry went to the one that had failed only.
+    for (const char* ip : {"10.77.0.41", "10.77.0.42", "10.77.0.43"}) {
+        const QJsonObject state = e2e::waitForState(
+            ip, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+        EXPECT_EQ(state["firmwareUpdates"].toInt(), 1) << ip;
+    }
 }
 
 }  // namespace

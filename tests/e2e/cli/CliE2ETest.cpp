@@ -16,6 +16,7 @@
 #include <map>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "SimClient.h"
 #include "protocol/Header.h"
@@ -201,11 +202,27 @@ TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
     const QString firstGeneration =
         writeFile(folder, QStringLiteral("Glintra16_v2.0.hex"), e2e::intelHexFile(10));
     const QString notHex = writeFile(folder, QStringLiteral("Glintra_MkII.bin"), "x");
+    // Files whose content is checked before the controller is asked to start its bootloader.
+    std::string damaged = e2e::intelHexFile(10);
+    const std::size_t secondLineEnd = damaged.find("\r\n", damaged.find("\r\n") + 2);
+    damaged[secondLineEnd - 1] = damaged[secondLineEnd - 1] == '0' ? '1' : '0';
+    const QString badChecksum = writeFile(folder, QStringLiteral("Glintra_MkII_bad.hex"), damaged);
+    const QString empty = writeFile(folder, QStringLiteral("Glintra_MkII_empty.hex"), "");
+    const std::string whole = e2e::intelHexFile(10);
+    const QString cutShort =
+        writeFile(folder, QStringLiteral("Glintra_MkII_cut.hex"), whole.substr(0, whole.size() - 5));
+    const QString fifo = folder.filePath(QStringLiteral("Glintra_MkII_fifo.hex"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::pair<QString, const char*> refused[] = {
         // The other generation's file, without --yes and without a terminal to ask on.
         {firstGeneration, "--yes sends anyway"},
         {notHex, "not a firmware file"},
         {folder.filePath(QStringLiteral("absent_MkII.hex")), "cannot read"},
+        {badChecksum, "is not a valid Intel HEX file: line 2: the checksum is "},
+        {empty, "is not a valid Intel HEX file: the file is empty"},
+        {cutShort, "is not a valid Intel HEX file: line 12: "},
+        // Never waited on: a FIFO without a writer is refused at once.
+        {fifo, "It is not a regular file"},
     };
     for (const auto& [path, why] : refused) {
         SCOPED_TRACE(path.toStdString());
@@ -516,6 +533,65 @@ TEST(CliVerify, SettingsTheControllerDoesNotKeepFailTheCommand) {
 
     const ToolRun kept = glintra({"set", kCurrent8, "nickname=Kept"});
     EXPECT_EQ(kept.exitCode, 0) << describe(kept);
+}
+
+// netns-run --sim-args "--ignore-bootloader 10.77.0.11": that controller reads the bootloader
+// request but keeps running its firmware.
+TEST(CliStuck, FirmwareToAControllerThatDoesNotSwitchSendsNothing) {
+    QTemporaryDir folder;
+    const QString path =
+        writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(100));
+    const ToolRun run = glintra({"firmware", kCurrent8, path});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("did not start its bootloader")) << describe(run);
+    EXPECT_FALSE(run.out.contains("Connected to")) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
+    const QJsonObject state = e2e::stateOf(kCurrent8);
+    EXPECT_TRUE(state["received"].toObject().contains("bootloader"));
+    EXPECT_FALSE(state.contains("lastTransfer"));
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
+// netns-run --fleet same-model.json: three controllers of one model, 10.77.0.41 to .43.
+TEST(CliFleetFirmware, SeveralAtATimeEachReportedAndSummedUp) {
+    QTemporaryDir folder;
+    const std::string file = e2e::intelHexFile(300);
+    const QString path = writeFile(folder, QStringLiteral("Glintra16_MkII_v3.3.0.hex"), file);
+    const QString off = qEnvironmentVariable("GLINTRA_SIM_OFF");
+    const auto switchOff = [&](const char* text) {
+        QFile list(off);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(text);
+    };
+    // The middle one has lost its power; the others go on after it fails.
+    ASSERT_NO_FATAL_FAILURE(switchOff("10.77.0.42\n"));
+    ToolRun run = glintra({"firmware", "10.77.0.41", "10.77.0.42", "10.77.0.43", path,
+                           "--parallel", "2", "--keep-going", "--timeout", "500"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.out.contains("2 updated, 1 failed.")) << describe(run);
+    EXPECT_EQ(run.out.count("Update sent to"), 2) << describe(run);
+    EXPECT_TRUE(run.err.contains("10.77.0.42")) << describe(run);
+    for (const char* ip : {"10.77.0.41", "10.77.0.43"}) {
+        const QJsonObject state = e2e::waitForState(
+            ip, [](const QJsonObject& s) { return s["firmwareUpdates"].toInt() == 1; });
+        EXPECT_EQ(state["firmwareReceived"].toObject()["sha256"].toString(), sha256(file)) << ip;
+    }
+
+    // Back on, it takes the file; the two done are not sent it again.
+    ASSERT_NO_FATAL_FAILURE(switchOff(""));
+    run = glintra({"firmware", "10.77.0.42", path});
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(e2e::waitForState("10.77.0.42", [](const QJsonObject& s) {
+                  return s["firmwareUpdates"].toInt() == 1;
+              })["firmwareUpdates"].toInt(),
+              1);
+
+    // --parallel takes 1 to 16.
+    for (const char* wrong : {"0", "17", "two"}) {
+        run = glintra({"firmware", "10.77.0.41", path, "--parallel", wrong});
+        EXPECT_EQ(run.exitCode, 2) << describe(run);
+    }
+    EXPECT_EQ(e2e::stateOf("10.77.0.41")["firmwareUpdates"].toInt(), 1);
 }
 
 // netns-run --sim-args "--cut-transfer-after 1000".

@@ -112,6 +112,40 @@ TEST_F(FirmwareOnFleet, UpdateReachesTheControllerInItsBootloader) {
     EXPECT_FALSE(again.lblStatus->isVisible());
 }
 
+// A damaged file is refused with the line and the fault before any connection: the
+// controller, waiting in its bootloader, sees nothing.
+TEST_F(FirmwareOnFleet, DamagedFileIsRefusedBeforeAnyConnection) {
+    ASSERT_NO_FATAL_FAILURE(searchAndSelect(kInBootloader));
+    std::string file = e2e::intelHexFile(20);
+    // The third line's checksum, one off.
+    const std::size_t thirdLineEnd =
+        file.find("\r\n", file.find("\r\n", file.find("\r\n") + 2) + 2);
+    file[thirdLineEnd - 1] = file[thirdLineEnd - 1] == '0' ? '1' : '0';
+    const QString path = writeFile(QStringLiteral("Glintra8_MkII_damaged.hex"), file);
+    const QJsonObject before = e2e::stateOf(kInBootloader);
+
+    TTCPFirmware window(firmwareContextOf(*mainWindow));
+    window.show();
+    update(window, path);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages.shown[0].text,
+              QStringLiteral("The firmware file is not a valid Intel HEX file, so nothing was "
+                             "sent.\n\n%1")
+                  .arg(path));
+    EXPECT_TRUE(messages.shown[0].detail.startsWith("line 3: the checksum is "))
+        << messages.shown[0].detail.toStdString();
+    EXPECT_TRUE(window.isVisible());
+
+    // The simulator writes its state before it answers a poll: once the search is answered,
+    // the state shows any connection made before.
+    ASSERT_NO_FATAL_FAILURE(searchAndSelect(kInBootloader));
+    const QJsonObject after = e2e::stateOf(kInBootloader);
+    EXPECT_EQ(after["lastTransfer"], before["lastTransfer"]);
+    EXPECT_EQ(after["firmwareUpdates"], before["firmwareUpdates"]);
+}
+
 // netns-run --sim-args "--cut-transfer-after 1000": the controller resets every transfer after
 // 1000 bytes of the file, whether the file is still being written (large) or already all
 // written (small).

@@ -276,6 +276,37 @@ TEST_F(FlowOnFleet, UpdateFirmwareSendsTheFileToTheController) {
     EXPECT_EQ(state["Firmware"], "V3.2.2");
 }
 
+// netns-run --sim-args "--ignore-bootloader 10.77.0.11": that controller reads the bootloader
+// request but keeps running its firmware.
+using FlowOnStuckFleet = FlowOnFleet;
+
+TEST_F(FlowOnStuckFleet, UpdateFirmwareOfAControllerThatDoesNotSwitchSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(search());
+    user.expect(&config(), [&] {
+        showTabOf(config().btnFirmware);
+        click(config().btnFirmware);
+    });
+    doubleClick(kCurrent8);
+    EXPECT_TRUE(user.allScriptsRan());
+    // The firmware window never opens.
+    EXPECT_TRUE(user.unexpected.empty());
+    EXPECT_FALSE(windows->TCPFirmware.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(
+        "The device did not start its bootloader, so no firmware was sent."))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].detail.contains("did not start its bootloader"))
+        << messages.shown[0].detail.toStdString();
+
+    // The request arrived; no connection was made and nothing was sent.
+    const QJsonObject state = e2e::stateOf(kCurrent8);
+    EXPECT_TRUE(state["received"].toObject().contains("bootloader"));
+    EXPECT_EQ(state["Firmware"], "V3.2.1");
+    EXPECT_FALSE(state.contains("lastTransfer"));
+    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+}
+
 // The MAC address of a fleet entry as the windows write it: "02-47-4c-00-00-11".
 QString dashedMac(const char* ip) {
     return e2e::controllerAt(ip)["mac"].toString().replace(QLatin1Char(':'), QLatin1Char('-'));

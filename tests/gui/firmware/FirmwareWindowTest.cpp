@@ -42,6 +42,8 @@ const QString kCannotConnect = QStringLiteral(
     "Check network cable is still connected and device LEDs indicate bootload mode.");
 const QString kUpdateSent = QStringLiteral("Update Sent");
 const QString kErrorSending = QStringLiteral("Error Sending File");
+const QString kNotIntelHex = QStringLiteral(
+    "The firmware file is not a valid Intel HEX file, so nothing was sent.\n\n%1");
 const QString kDeviceGone = QStringLiteral(
     "The selected device is no longer in the device list.\n\n"
     "Close this window, search for devices again and select the device.");
@@ -243,7 +245,7 @@ TEST_F(FirmwareWindowTest, FileIsCheckedAgainstTheSelectedModelBeforeSending) {
     list(kFirstGeneration, u"Glintra 16");
     list(kOtherBrand, u"Tavrel 16");
     LoopbackBootloader mk2("127.0.0.5"), first("127.0.0.6"), other("127.0.0.7");
-    const QByteArray content = test::patternBytes(5000);
+    const QByteArray content = test::hexFile(5000);
 
     using Shown = RecordedMessages::Shown;
     const Shown notFirmware{MessageKind::Plain, kNotFirmware, false};
@@ -297,7 +299,7 @@ TEST_F(FirmwareWindowTest, TransferShowsProgressAndKeepsTheProgramRunning) {
     list(kMk2, u"Glintra 16 MkII");
     select(kMk2);
     LoopbackBootloader bootloader("127.0.0.5");
-    const QByteArray content = test::patternBytes(4 << 20);
+    const QByteArray content = test::hexFile(4 << 20);
     const QString path = files.write(QStringLiteral("Glintra16_MkII.hex"), content);
     auto window = open();
     ShowCounter statusShows(window->lblStatus);
@@ -334,9 +336,20 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
     list(kMk2, u"Glintra 16 MkII");
     select(kMk2);
     const QString file =
-        files.write(QStringLiteral("Glintra16_MkII.hex"), test::patternBytes(1 << 20));
+        files.write(QStringLiteral("Glintra16_MkII.hex"), test::hexFile(1 << 20));
     const QString empty = files.write(QStringLiteral("Glintra16_MkII_empty.hex"), {});
     const QString missing = files.path(QStringLiteral("Glintra16_MkII_missing.hex"));
+    QByteArray damaged = test::hexFile(200);
+    // The third line's checksum, one off.
+    const qsizetype thirdLineEnd = damaged.indexOf("\r\n", damaged.indexOf("\r\n", damaged.indexOf("\r\n") + 2) + 2);
+    damaged[thirdLineEnd - 1] = damaged[thirdLineEnd - 1] == '0' ? '1' : '0';
+    const QString badChecksum = files.write(QStringLiteral("Glintra16_MkII_bad.hex"), damaged);
+    const QString binary =
+        files.write(QStringLiteral("Glintra16_MkII_binary.hex"),
+                    QByteArray("\x7f" "ELF") + test::patternBytes(4096));
+    const QByteArray whole = test::hexFile(4096);
+    const QString truncated = files.write(QStringLiteral("Glintra16_MkII_truncated.hex"),
+                                          whole.left(whole.lastIndexOf(":00000001FF")));
     QFile absent(missing);
     const QString missingReason =
         absent.open(QIODevice::ReadOnly) ? QString() : absent.errorString();
@@ -355,12 +368,31 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
          {MessageKind::Error, kErrorSending, false},
          true,
          QStringLiteral("The controller reset the connection after ")},
+        // An empty file is refused by the content check at once, before any connection.
         {"empty file",
          LoopbackBootloader::Options{},
          empty,
-         {MessageKind::Error, kErrorSending, false},
-         true,
-         QStringLiteral("The file is empty: there was nothing to send.")},
+         {MessageKind::Error, kNotIntelHex.arg(empty), false},
+         false,
+         QStringLiteral("the file is empty")},
+        {"a line with a bad checksum",
+         LoopbackBootloader::Options{},
+         badChecksum,
+         {MessageKind::Error, kNotIntelHex.arg(badChecksum), false},
+         false,
+         QStringLiteral("line 3: the checksum is ")},
+        {"a binary renamed .hex",
+         LoopbackBootloader::Options{},
+         binary,
+         {MessageKind::Error, kNotIntelHex.arg(binary), false},
+         false,
+         QStringLiteral("line 1: the line does not begin with ':'")},
+        {"cut short: no end record",
+         LoopbackBootloader::Options{},
+         truncated,
+         {MessageKind::Error, kNotIntelHex.arg(truncated), false},
+         false,
+         QStringLiteral("the end-of-file record is missing")},
         {"nobody listening",
          std::nullopt,
          file,
@@ -400,8 +432,8 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
         EXPECT_TRUE(window->Cancel->isEnabled());
         if (bootloader) {
             EXPECT_EQ(bootloader->connections, c.connects ? 1 : 0);
-            if (c.path == empty) {
-                EXPECT_EQ(bootloader->received, test::announceLine());
+            if (!c.connects) {
+                EXPECT_TRUE(bootloader->received.isEmpty());
             }
         }
     }
@@ -411,7 +443,7 @@ TEST_F(FirmwareWindowTest, FailedTransfersLeaveTheWindowOpenForAnotherTry) {
 // the window was opened for, and nothing is sent to anyone.
 TEST_F(FirmwareWindowTest, ControllerGoneFromTheListIsNotSentTo) {
     LoopbackBootloader mk2("127.0.0.5"), first("127.0.0.6");
-    const QString path = files.write(QStringLiteral("Glintra16_MkII.hex"), test::patternBytes(100));
+    const QString path = files.write(QStringLiteral("Glintra16_MkII.hex"), test::hexFile(100));
     for (const bool relisted : {false, true}) {
         SCOPED_TRACE(relisted);
         auto* adapters = control<QComboBox>(mainWindow.get(), "comboNetAdapter");

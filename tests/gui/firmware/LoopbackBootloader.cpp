@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
-#include "firmware/rules/FirmwareFile.h"
+#include "rules/firmware/FirmwareFile.h"
 #include "protocol/Header.h"
 
 namespace glintra::test {

@@ -15,7 +15,7 @@
 #include "FirmwareTestSupport.h"
 #include "GuiTestSupport.h"
 #include "LoopbackBootloader.h"
-#include "firmware/FirmwareTransfer.h"
+#include "link/firmware/FirmwareTransfer.h"
 #include "protocol/Header.h"
 
 namespace glintra {

@@ -619,11 +619,13 @@ TEST_F(CurrentFlowTest, UpdateFirmwareSwitchesTheControllerThenShowsTheFirmwareW
     PeerSocket peer("127.0.0.2");
     // The controller answers the request with a diagnostic message while the program waits for
     // it to restart: the wait keeps handling datagrams.
+    // It then answers from its bootloader, which the program waits for before the window.
     controller.onDatagram = [&](const Bytes& d) {
         if (opcodeOf(d) != Opcode::Bootloader) return;
         sim::SimController c;
         c.rec = listed;
         peer.sendTo("127.0.0.1", sim::diagnosticMessage(c, 2, "restarting"));
+        replyFromBootloader(c);
     };
     auto* diagnostics = control<QTableWidget>(&form(), "gridDiagnostic");
     std::optional<bool> firmwareWindowOpenAtMessage;

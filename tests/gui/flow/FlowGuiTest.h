@@ -249,6 +249,12 @@ class FlowTest : public ::testing::Test {
         return listed ? *listed : TGlintraCtrl{};
     }
 
+    // Sends the poll reply the controller gives once it has restarted into its bootloader.
+    void replyFromBootloader(sim::SimController c) {
+        c.rec.Firmware = u"Bootloader";
+        peer_.sendTo("127.0.0.1", sim::pollReply(c));
+    }
+
     // The controller reports the test it runs, as in `record`.
     void announce(const TGlintraCtrl& record) {
         sim::SimController c;

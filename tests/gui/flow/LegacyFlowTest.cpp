@@ -735,13 +735,18 @@ TEST_F(LegacyFlowTest, AutomaticPollWaitsWhileTheFlowRuns) {
 TEST_F(LegacyFlowTest, UpdateFirmwareSendsTheLegacyRequestAndCancelSendsNothing) {
     start();
     ControllerSocket controller("127.0.0.2");
-    const TGlintraCtrl listed = list(legacyAt(2));
+    const sim::SimController legacy = legacyAt(2);
+    const TGlintraCtrl listed = list(legacy);
     openAndCancel(listed.CurrentIP, [&] {
         showTabOf(config().txtNickname);
         typeAndLeave(config().txtNickname, QStringLiteral("Changed"));
     });
     EXPECT_TRUE(takeSent(controller, listed.CurrentIP).empty());
     EXPECT_EQ(form().PControllers().size(), 1u);
+    // Asked to, it restarts into its bootloader and answers from there.
+    controller.onDatagram = [&](const Bytes& d) {
+        if (opcodeOf(d) == Opcode::Bootloader) replyFromBootloader(legacy);
+    };
 
     user.expect(&config(), [&] {
         showTabOf(config().btnFirmware);

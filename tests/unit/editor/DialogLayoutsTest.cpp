@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rules/DialogLayouts.h"
+#include "editor/geometry/DialogLayouts.h"
 
 namespace glintra::rules {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rules/LegacyOptions.h"
+#include "rules/config/LegacyOptions.h"
 
 namespace glintra::rules {
 namespace {

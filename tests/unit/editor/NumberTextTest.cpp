@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rules/NumberText.h"
+#include "rules/config/NumberText.h"
 
 namespace glintra::rules {
 namespace {

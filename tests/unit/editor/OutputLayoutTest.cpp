@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rules/OutputLayout.h"
+#include "rules/config/OutputLayout.h"
 
 namespace glintra::rules {
 namespace {

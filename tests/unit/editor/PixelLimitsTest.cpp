@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/rules/PixelLimits.h"
+#include "rules/config/PixelLimits.h"
 
 namespace glintra::rules {
 namespace {

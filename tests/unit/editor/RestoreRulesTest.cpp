@@ -1,4 +1,4 @@
-#include "editor/rules/RestoreRules.h"
+#include "rules/restore/RestoreRules.h"
 
 #include <gtest/gtest.h>
 

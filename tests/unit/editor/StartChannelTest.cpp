@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rules/StartChannel.h"
+#include "rules/config/StartChannel.h"
 
 namespace glintra::rules {
 namespace {

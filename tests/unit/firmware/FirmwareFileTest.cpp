@@ -1,4 +1,4 @@
-#include "firmware/rules/FirmwareFile.h"
+#include "rules/firmware/FirmwareFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "fleet/rules/Csv.h"
+#include "rules/fleet/Csv.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "fleet/rules/PatchCsv.h"
+#include "rules/fleet/PatchCsv.h"
 #include "tests/unit/fleet/FleetFixtures.h"
 
 namespace glintra::fleet {

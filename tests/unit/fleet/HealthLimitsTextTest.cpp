@@ -1,4 +1,4 @@
-#include "fleet/rules/HealthLimitsText.h"
+#include "rules/fleet/HealthLimitsText.h"
 
 #include <gtest/gtest.h>
 

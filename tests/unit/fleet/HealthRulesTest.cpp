@@ -1,4 +1,4 @@
-#include "fleet/rules/HealthRules.h"
+#include "rules/fleet/HealthRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fleet/rules/PatchConflicts.h"
+#include "rules/fleet/PatchConflicts.h"
 
 #include <gtest/gtest.h>
 

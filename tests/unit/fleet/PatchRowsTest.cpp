@@ -1,4 +1,4 @@
-#include "fleet/rules/PatchRows.h"
+#include "rules/fleet/PatchRows.h"
 
 #include <gtest/gtest.h>
 

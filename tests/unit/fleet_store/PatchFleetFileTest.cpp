@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "fleet/rules/PatchConflicts.h"
+#include "rules/fleet/PatchConflicts.h"
 #include "model/ControllerRules.h"
 #include "sim/FleetJson.h"
 

@@ -118,6 +118,25 @@ TEST_F(RememberedStore, ForgetRemovesOneControllerForGood) {
     EXPECT_TRUE(reread.recordSearch(kNet, std::vector{found(11), found(12)}, kTuesday).isEmpty());
 }
 
+// A search remembers its replies burst by burst; a controller forgotten in between moves the
+// others up the list, and an update still reaches the right one.
+TEST_F(RememberedStore, BurstsOfRepliesAreRememberedAsOneSearch) {
+    RememberedControllerStore store(path_);
+    ASSERT_TRUE(store.load(kMonday));
+    store.remember(kNet, std::vector{found(11), found(12)}, kMonday);
+    store.remember(kNet, std::vector{found(13), found(12, u"Again")}, kMonday);
+    EXPECT_EQ(macsOf(store.controllers(kNet)), (QStringList{macOf(11), macOf(12), macOf(13)}));
+    EXPECT_EQ(store.find(kNet, macOf(12))->nickname, "Again");
+
+    EXPECT_TRUE(store.forget(kNet, macOf(11)));
+    store.remember(kNet, std::vector{found(13, u"Stage")}, kTuesday);
+    EXPECT_EQ(macsOf(store.controllers(kNet)), (QStringList{macOf(12), macOf(13)}));
+    EXPECT_EQ(store.find(kNet, macOf(13))->nickname, "Stage");
+    EXPECT_EQ(store.find(kNet, macOf(12))->nickname, "Again");
+    EXPECT_EQ(macsOf(store.recordSearch(kNet, std::vector{found(13)}, kTuesday)),
+              QStringList{macOf(12)});
+}
+
 TEST_F(RememberedStore, AnUnreadableFileIsSetAsideNeverLost) {
     const QByteArray good =
         R"({"format": 1, "networks": {"10.77.0.0/255.255.255.0": [{"mac": "02-47-4c-00-00-0b",)"

@@ -1,0 +1,149 @@
+#include "link/ops/BootloaderEntry.h"
+
+#include <QEventLoop>
+#include <memory>
+
+#include "link/ControllerChannel.h"
+#include "link/SteadyDeadline.h"
+#include "model/ControllerRules.h"
+#include "model/DeviceTable.h"
+#include "model/NetworkAddress.h"
+
+namespace glintra {
+
+namespace {
+
+// Texts from the network never bring control characters into a message or a terminal.
+QString printable(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+QString cell(const TGlintraCtrl& record, int column) {
+    return printable(QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]));
+}
+
+}  // namespace
+
+BootloaderEntry::BootloaderEntry(ControllerChannel& channel, QObject* parent)
+    : QObject(parent), channel_(channel) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&channel_, &ControllerChannel::pollReplyHeard, this, &BootloaderEntry::heard);
+}
+
+BootloaderEntry::~BootloaderEntry() {
+    if (watching_) channel_.stopWatchingReplies();
+}
+
+QString BootloaderEntry::describe(const TGlintraCtrl& record) {
+    return QStringLiteral("%1 \"%2\" at %3 (%4)")
+        .arg(cell(record, DeviceTable::ModelColumn), cell(record, DeviceTable::NicknameColumn),
+             cell(record, DeviceTable::IpColumn), QString::fromStdString(macText(record.MAC)));
+}
+
+void BootloaderEntry::start(const TGlintraCtrl& record) {
+    target_ = record;
+    running_ = true;
+    result_ = Result{};
+    result_.record = record;
+    waiting_ = polled_ = switched_ = false;
+    timer_.disconnect();
+    if (isInBootloader(record)) {
+        QTimer::singleShot(0, this, [this] { finish(Outcome::Entered); });
+        return;
+    }
+    result_.request = sendBootloaderRequest(channel_.endpoint(), record);
+    if (result_.request != SendOutcome::Sent) {
+        QTimer::singleShot(0, this, [this] {
+            finish(Outcome::RequestNotSent,
+                   QStringLiteral("Could not ask %1 to start its bootloader.")
+                       .arg(describe(target_)));
+        });
+        return;
+    }
+    emit requestSent();
+    if (!watching_) channel_.watchReplies();
+    watching_ = true;
+    waiting_ = true;
+    // The restart's wait is never cut short, even by a timer that fires a little early.
+    const auto deadline = std::make_shared<SteadyDeadline>(kBootloaderStartMs);
+    connect(&timer_, &QTimer::timeout, this, [this, deadline] {
+        if (const int left = deadline->remainingMs(); left > 0) {
+            timer_.start(left);
+            return;
+        }
+        waitOver();
+    });
+    timer_.start(kBootloaderStartMs);
+}
+
+void BootloaderEntry::waitOver() {
+    waiting_ = false;
+    if (switched_) {
+        finish(Outcome::Entered);
+        return;
+    }
+    timer_.disconnect();
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        finish(Outcome::NoAnswer,
+               QStringLiteral("%1 did not answer after it was asked to start its bootloader.")
+                   .arg(describe(target_)));
+    });
+    polled_ = true;
+    channel_.pollEveryone();
+    timer_.start(answerLimitMs_);
+}
+
+void BootloaderEntry::heard(const TGlintraCtrl& record) {
+    if (!watching_ || record.MAC != target_.MAC) return;
+    if (isInBootloader(record)) {
+        result_.record = record;
+        switched_ = true;
+        if (!waiting_) finish(Outcome::Entered);
+        return;
+    }
+    // Only the answer to the poll after the wait tells that it did not switch: before, it may
+    // still be restarting.
+    if (!polled_) return;
+    result_.record = record;
+    finish(Outcome::DidNotSwitch,
+           QStringLiteral("%1 did not start its bootloader: it still runs its firmware (%2).")
+               .arg(describe(record), printable(QString::fromStdU16String(record.Firmware))));
+}
+
+void BootloaderEntry::cancel() {
+    if (running_) finish(Outcome::Interrupted, QStringLiteral("Interrupted."));
+}
+
+void BootloaderEntry::finish(Outcome outcome, const QString& message) {
+    if (!running_) return;
+    running_ = false;
+    timer_.stop();
+    timer_.disconnect();
+    if (watching_) channel_.stopWatchingReplies();
+    watching_ = false;
+    result_.outcome = outcome;
+    result_.message = message;
+    emit finished(result_);
+}
+
+BootloaderEntry::Result BootloaderEntry::run(const TGlintraCtrl& record) {
+    QEventLoop loop;
+    bool done = false;
+    const auto connection = connect(this, &BootloaderEntry::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    start(record);
+    while (!done) {
+        // A loop ended by someone else: the program is ending, and the entry with it.
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) != 0 && !done) cancel();
+    }
+    disconnect(connection);
+    return result_;
+}
+
+}  // namespace glintra

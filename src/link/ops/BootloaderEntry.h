@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "link/ControllerSends.h"
+#include "link/ops/ControllerTimings.h"
+#include "model/GlintraCtrl.h"
+
+namespace glintra {
+
+class ControllerChannel;
+
+// Puts one controller into its bootloader and makes sure it is there: sends the bootloader
+// request of the controller's generation, waits at least kBootloaderStartMs, polls, and finds
+// the controller again by its MAC address, answering as its bootloader. A controller already
+// in its bootloader is taken as it is, with nothing sent. Only a controller found this way is
+// sent firmware: the file goes to the controller the user chose, at the address it answers
+// from now, and never to a controller that did not switch.
+class BootloaderEntry : public QObject {
+    Q_OBJECT
+  public:
+    enum class Outcome {
+        Entered,         // in its bootloader: `record` is its reply from there
+        RequestNotSent,  // the request could not be sent (or has no layout for its version)
+        DidNotSwitch,    // it answers, but still runs its firmware
+        NoAnswer,        // it did not answer the poll after the request
+        Interrupted,     // the program is ending (cancel())
+    };
+    struct Result {
+        Outcome outcome = Outcome::NoAnswer;
+        TGlintraCtrl record;  // the controller as last heard of
+        SendOutcome request = SendOutcome::NotSent;  // what became of the request
+        QString message;      // for the user, naming the controller; empty after Entered
+    };
+
+    explicit BootloaderEntry(ControllerChannel& channel, QObject* parent = nullptr);
+    ~BootloaderEntry() override;
+
+    // How long the controller has to answer the poll after its restart.
+    void setAnswerLimit(int milliseconds) { answerLimitMs_ = milliseconds; }
+
+    // Starts the entry; finished() reports how it ended, from the event loop (never from
+    // within start()).
+    void start(const TGlintraCtrl& record);
+    // Starts the entry and runs the event loop until it ended; user input waits meanwhile.
+    Result run(const TGlintraCtrl& record);
+
+    // Ends an entry under way as Interrupted.
+    void cancel();
+    bool running() const { return running_; }
+
+    // "Glintra 16 MkII "Stage left" at 10.77.0.11 (02:47:...)", as the messages name it.
+    static QString describe(const TGlintraCtrl& record);
+
+  signals:
+    void requestSent();
+    void finished(const glintra::BootloaderEntry::Result& result);
+
+  private:
+    void waitOver();
+    void heard(const TGlintraCtrl& record);
+    void finish(Outcome outcome, const QString& message = {});
+
+    ControllerChannel& channel_;
+    int answerLimitMs_ = kBootloaderAnswerMs;
+    TGlintraCtrl target_;
+    bool running_ = false;
+    bool watching_ = false;
+    bool waiting_ = false;   // the restart's wait is not over
+    bool polled_ = false;    // the poll after the wait went out
+    bool switched_ = false;  // it answered from its bootloader since the request
+    QTimer timer_;
+    Result result_;
+};
+
+}  // namespace glintra
