@@ -74,6 +74,14 @@ std::vector<NamedFrame> controllerDatagrams() {
     for (uint8_t v : {4, 5, 6, 8}) {
         frames.push_back(current("test announce v" + std::to_string(v), testAnnounce({}, v)));
     }
+    // Replies and announces that name another address than their sender's.
+    constexpr Ipv4 kImpostor{192, 168, 0, 99};
+    frames.push_back({"current reply v8 from another address",
+                      datagram(kImpostor, kUtility, currentReply(sampleCurrentReply(), 8).data())});
+    frames.push_back({"legacy reply from another address",
+                      datagram(kImpostor, kUtility, legacyReply(LegacyReply{}, 388).data())});
+    frames.push_back({"test announce v8 from another address",
+                      datagram(kImpostor, kUtility, testAnnounce({}, 8).data())});
     frames.push_back(current("diagnostic message", diagnostic({})));
     frames.push_back(current("diagnostic message, name and text cut", diagnostic(cut)));
     return frames;

@@ -9,6 +9,7 @@
 #include "protocol/Announcements.h"
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
+#include "protocol/Inbound.h"
 #include "protocol/LayoutVersions.h"
 #include "protocol/PollReply.h"
 #include "sim/MessageAppliers.h"
@@ -287,6 +288,7 @@ Reading ProgramReader::read(const UdpFrame& datagram) {
             reading.taken = true;
             return reading;
         case Opcode::PollReply: {
+            if (!namesItsOwnSender(bytes, datagram.source)) return reading;
             const auto record = legacy ? decodePollReplyLegacy(bytes) : decodePollReply(bytes);
             if (!record) return reading;
             controllers_[record->MAC] = *record;
@@ -345,6 +347,7 @@ Reading ProgramReader::read(const UdpFrame& datagram) {
             return reading;
         }
         case Opcode::TestAnnounce: {
+            if (!namesItsOwnSender(bytes, datagram.source)) return reading;
             const auto announce = decodeTestAnnounce(bytes);
             if (!announce) return reading;
             controllerAddresses_.insert(datagram.source);

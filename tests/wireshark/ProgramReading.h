@@ -22,12 +22,13 @@ struct Reading {
     std::vector<std::pair<std::string, std::string>> fields;
 };
 
-// Reads the datagrams of a capture in order. Like a controller, it knows the utility's
-// messages only in the light of what the controller reported: a configuration carries as many
-// outputs as the controller's poll reply counted. Opcode 0x000A is a diagnostic message when a
-// controller sends it (the utility reads it) and identify when the utility does (controllers
-// read it): an address that answered a poll is a controller, one that polled is the utility,
-// and a datagram from neither is identify when it has identify's 19 bytes.
+// Reads the datagrams of a capture in order. Like the utility, it drops a poll reply or test
+// announce that names another address than the one it came from. Like a controller, it knows
+// the utility's messages only in the light of what the controller reported: a configuration
+// carries as many outputs as the controller's poll reply counted. Opcode 0x000A is a diagnostic
+// message when a controller sends it (the utility reads it) and identify when the utility does
+// (controllers read it): an address that answered a poll is a controller, one that polled is the
+// utility, and a datagram from neither is identify when it has identify's 19 bytes.
 class ProgramReader {
   public:
     Reading read(const UdpFrame& datagram);

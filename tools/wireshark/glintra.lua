@@ -225,6 +225,8 @@ local e = {
         expert.group.MALFORMED, expert.severity.ERROR),
     model = ProtoExpert.new("glintra.ignored.model", "Legacy model text the utility does not know",
         expert.group.PROTOCOL, expert.severity.WARN),
+    sender = ProtoExpert.new("glintra.ignored.sender", "Names another address than its sender's",
+        expert.group.PROTOCOL, expert.severity.WARN),
     capacity = ProtoExpert.new("glintra.capacity", "Count above the utility's capacity",
         expert.group.PROTOCOL, expert.severity.WARN),
     trailing = ProtoExpert.new("glintra.unread", "Bytes after the last field are not read",
@@ -236,8 +238,8 @@ local e = {
     partial = ProtoExpert.new("glintra.partial_capture", "Only part of the datagram was captured",
         expert.group.UNDECODED, expert.severity.NOTE),
 }
-glintra.experts = { e.short, e.header, e.length, e.model, e.capacity, e.trailing, e.inferred,
-                    e.opcode, e.partial }
+glintra.experts = { e.short, e.header, e.length, e.model, e.sender, e.capacity, e.trailing,
+                    e.inferred, e.opcode, e.partial }
 
 local tcp_seq = Field.new("tcp.seq")
 local icmp_type = Field.new("icmp.type")
@@ -434,6 +436,17 @@ local function set_info(pinfo, text)
     pinfo.cols.info:set(text)
 end
 
+-- Poll replies and test announces name the address of the controller that sends them, and the
+-- utility files them under it: one that names another address than the one it came from (a
+-- forgery, or a host answering for someone else) is dropped.
+local function check_sender(rd, item, named)
+    local sender = tostring(rd.pinfo.src)
+    if item and named ~= sender and sender:match("^%d+%.%d+%.%d+%.%d+$") then
+        item:add_proto_expert_info(e.sender, string.format(
+            "Names %s but comes from %s: the utility drops it", named, sender))
+    end
+end
+
 local function temperature_text(raw)
     if raw == 0xFFFF then return "no reading" end
     local celsius = raw / 10
@@ -508,7 +521,9 @@ local function poll_reply_current(rd, h, context)
         if v >= WITH_WHITE then firmware_len = rd:u8(f.firmware_len) end
         firmware = rd:text(f.firmware, firmware_len)
         rd:u8(f.brand)
-        ip = rd:ipv4(f.ip)
+        local ip_item
+        ip, ip_item = rd:ipv4(f.ip)
+        check_sender(rd, ip_item, ip)
         rd:ipv4(f.mask)
     end)
     local in_bootloader = firmware:sub(1, 10) == "Bootloader"
@@ -616,7 +631,8 @@ local function poll_reply_legacy(rd, h, context)
                 "Not one of the seven legacy model texts: the utility ignores this reply")
         end
     end
-    local ip = rd:ipv4(f.ip)
+    local ip, ip_item = rd:ipv4(f.ip)
+    check_sender(rd, ip_item, ip)
     rd:u8(f.dhcp)
     rd:bytes(f.unused, 1)
     local nickname = rd:text(f.nickname, NICKNAME_LENGTH)
@@ -837,7 +853,8 @@ local function test_announce(rd, h, context)
     local v = h.version
     -- Current controllers put their MAC before the announced fields; the utility skips it.
     if v > LAST_LEGACY then rd:mac(f.mac) end
-    local ip = rd:ipv4(f.ip)
+    local ip, ip_item = rd:ipv4(f.ip)
+    check_sender(rd, ip_item, ip)
     local mode = rd:u8(f.test_mode)
     read_test_colour(rd, v >= WITH_WHITE)
     if v >= WITH_TEST_TARGET then
