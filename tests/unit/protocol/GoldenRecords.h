@@ -1,7 +1,8 @@
 #pragma once
 
 // Records decoded from the golden poll replies, one per layout the decoders know: what the
-// tests of configuration fields, backups and restores start from.
+// tests of configuration fields, backups and restores start from, and what the dissector's
+// test sends the program's messages to.
 
 #include <string>
 #include <vector>
@@ -17,43 +18,52 @@ struct GoldenRecord {
     TGlintraCtrl record;
 };
 
-inline TGlintraCtrl decodedCurrent(const CurrentReply& reply, uint8_t version) {
-    return decodePollReply(currentReply(reply, version).data()).value();
-}
+// The poll replies the golden records are decoded from.
+struct GoldenReply {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
 
-inline TGlintraCtrl decodedLegacy(const LegacyReply& reply, std::size_t length) {
-    return decodePollReplyLegacy(legacyReply(reply, length).data()).value();
-}
-
-inline std::vector<GoldenRecord> goldenRecords() {
-    std::vector<GoldenRecord> records;
+inline std::vector<GoldenReply> goldenReplies() {
+    std::vector<GoldenReply> replies;
     for (uint8_t version = 5; version <= 8; ++version) {
         CurrentReply reply = sampleCurrentReply();
         reply.controllerVersion = version;
         reply.mac[5] = version;
-        records.push_back(
-            {"current version " + std::to_string(version), decodedCurrent(reply, version)});
+        replies.push_back(
+            {"current version " + std::to_string(version), currentReply(reply, version).data()});
     }
 
     CurrentReply widest = sampleCurrentReply(kMaxOutputs);
     widest.dmx = {{1, 1}, {0, 2}, {1, 3}, {1, 64000}};
     widest.mac[5] = 0x20;
-    records.push_back({"current, 32 outputs and 4 DMX512 outputs", decodedCurrent(widest, 8)});
+    replies.push_back({"current, 32 outputs and 4 DMX512 outputs", currentReply(widest, 8).data()});
 
     CurrentReply bare = sampleCurrentReply(0);
     bare.dmx.clear();
     bare.mac[5] = 0x00;
-    records.push_back({"current, no outputs", decodedCurrent(bare, 6)});
+    replies.push_back({"current, no outputs", currentReply(bare, 6).data()});
 
     LegacyReply sixteen;
-    records.push_back({"legacy 16 outputs, short reply", decodedLegacy(sixteen, 383)});
+    replies.push_back({"legacy 16 outputs, short reply", legacyReply(sixteen, 383).data()});
 
     LegacyReply four;
     four.modelText = "Glintra 4 Pro";
     four.mac[5] = 0x44;
     four.nickname =
         std::string("Caf\xE9 ") + std::string(35, 'x');  // 40 characters, one above 0x7F
-    records.push_back({"legacy 4 outputs, long reply", decodedLegacy(four, 388)});
+    replies.push_back({"legacy 4 outputs, long reply", legacyReply(four, 388).data()});
+    return replies;
+}
+
+inline std::vector<GoldenRecord> goldenRecords() {
+    std::vector<GoldenRecord> records;
+    for (const GoldenReply& reply : goldenReplies()) {
+        const bool legacy = reply.bytes[11] <= 4;
+        const auto record =
+            legacy ? decodePollReplyLegacy(reply.bytes) : decodePollReply(reply.bytes);
+        records.push_back({reply.name, record.value()});
+    }
     return records;
 }
 
