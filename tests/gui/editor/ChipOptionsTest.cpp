@@ -264,20 +264,20 @@ TEST_F(LegacyChipTest, LedTypeBySixteenthChipAndFirmware) {
 }
 
 TEST_F(LegacyChipTest, SpeedChoiceAndOutputModeByChip) {
+    // The speed choice comes with firmware V1.3.0: on V1.2.9 the same chip shows none.
     const struct {
         int chip;
-        const char* speedCaption;
+        const char16_t* firmware;
         bool speedShown, modeEnabled;
     } cases[] = {
-        {4, "Speed:", true, true},   {7, "Speed:", true, true},   {4, "Sp", false, true},
-        {5, "Speed:", false, false}, {12, "Speed:", false, true}, {13, "Sp", false, true},
-        {9, "Sp", false, false},
+        {4, u"V1.4.11", true, true},   {7, u"V1.4.11", true, true},   {4, u"V1.2.9", false, true},
+        {5, u"V1.4.11", false, false}, {12, u"V1.4.11", false, true}, {13, u"V1.4.11", false, true},
+        {9, u"V1.4.11", false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.chip) + " " + c.speedCaption);
-        open(legacy(u"V1.4.11"));
+        SCOPED_TRACE(std::to_string(c.chip) + " " + QString::fromStdU16String(c.firmware).toStdString());
+        open(legacy(c.firmware));
         config().radioCondensed->setText(QStringLiteral("Expanded"));
-        config().lblSpeed->setText(QString::fromLatin1(c.speedCaption));
         chooseChip(c.chip);
         EXPECT_EQ(config().lblSpeed->isVisibleTo(config().gboxLEDs), c.speedShown);
         EXPECT_EQ(config().radioFast->isVisibleTo(config().gboxLEDs), c.speedShown);
