@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BareReceiver.h"
+#include "ScratchSettings.h"
 #include "app/ProgramWindows.h"
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
@@ -146,13 +147,7 @@ QString spread(const std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // What the window remembers of the controllers goes to the run's scratch directory.
-    if (const QByteArray work = qgetenv("GLINTRA_WORK_DIR"); !work.isEmpty()) {
-        qputenv("XDG_CONFIG_HOME", work + "/config");
-        qputenv("XDG_DATA_HOME", work + "/data");
-        qputenv("XDG_CACHE_HOME", work + "/cache");
-    }
+    bench::runOffscreenWithScratchSettings();
     QApplication application(argc, argv);
     const int expected =
         qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ', Qt::SkipEmptyParts).size();

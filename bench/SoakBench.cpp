@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ScratchSettings.h"
 #include "app/ProgramWindows.h"
 
 #ifdef __linux__
@@ -99,12 +100,7 @@ struct Sample {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (const QByteArray work = qgetenv("GLINTRA_WORK_DIR"); !work.isEmpty()) {
-        qputenv("XDG_CONFIG_HOME", work + "/config");
-        qputenv("XDG_DATA_HOME", work + "/data");
-        qputenv("XDG_CACHE_HOME", work + "/cache");
-    }
+    bench::runOffscreenWithScratchSettings();
     QApplication application(argc, argv);
     const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     const int secondsPerSample = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
