@@ -2,12 +2,12 @@
 // line, for one controller or several at a time.
 #include <unistd.h>
 
-#include <charconv>
 #include <set>
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "cli/Progress.h"
+#include "cli/Values.h"
 #include "link/firmware/FirmwareFileLoad.h"
 #include "link/ops/FirmwareBatch.h"
 #include "model/DeviceTable.h"
@@ -40,14 +40,6 @@ std::optional<ExitCode> checkGeneration(Session& session, const Invocation& invo
         return std::nullopt;
     }
     return session.fail(warning + QStringLiteral("; nothing sent (--yes sends anyway)"));
-}
-
-std::optional<int> parseParallel(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < 1 || value > FirmwareBatch::kMaxParallel) return std::nullopt;
-    return value;
 }
 
 // The controllers TARGETs name, each once: one search for all of them. A TARGET that names
@@ -112,7 +104,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     }
     int parallel = FirmwareBatch::kDefaultParallel;
     if (const auto text = invocation.value("--parallel")) {
-        const auto parsed = parseParallel(*text);
+        const auto parsed = parseParallel(*text, FirmwareBatch::kMaxParallel);
         if (!parsed) {
             return session.usage(QStringLiteral("--parallel takes 1 to %1")
                                      .arg(FirmwareBatch::kMaxParallel));

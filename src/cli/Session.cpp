@@ -10,6 +10,7 @@
 #include "link/ExtraPollAddresses.h"
 #include "link/FullPause.h"
 #include "link/WriteVerifier.h"
+#include "link/ops/BootloaderEntry.h"
 #include "link/ops/ControllerTimings.h"
 #include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
@@ -18,18 +19,9 @@
 
 namespace glintra::cli {
 
-namespace {
-
-QString cell(const TGlintraCtrl& record, int column) {
-    return printable(QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]));
-}
-
-}  // namespace
-
+// The same words as the operations use for a controller, so one run names it one way.
 QString describe(const TGlintraCtrl& record) {
-    return QStringLiteral("%1 \"%2\" at %3 (%4)")
-        .arg(cell(record, DeviceTable::ModelColumn), cell(record, DeviceTable::NicknameColumn),
-             cell(record, DeviceTable::IpColumn), macString(record.MAC));
+    return BootloaderEntry::describe(record);
 }
 
 Session::Session(const Invocation& invocation, QTextStream& out, QTextStream& err,

@@ -94,6 +94,10 @@ std::optional<std::array<uint8_t, 4>> parseColour(std::string_view text) {
     return colour;
 }
 
+std::optional<int> parseParallel(std::string_view text, int most) {
+    return wholeNumber<int>(text, 1, most);
+}
+
 std::optional<int> parseMilliseconds(std::string_view text) {
     return wholeNumber<int>(text, 1, 600000);
 }

@@ -13,8 +13,9 @@
 #include "editor/DecimalSlider.h"
 #include "editor/OnOffSwitch.h"
 #include "editor/TGlintraConfig.h"
-#include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
+#include "rules/config/ConfigDraft.h"
+#include "rules/config/PixelLimits.h"
 
 namespace glintra::tabs {
 
@@ -105,6 +106,18 @@ uint8_t protocolChosen(const TGlintraConfig& d) {
     return d.radioBNM->isChecked()      ? kProtocolBnm
            : d.radioArtNet->isChecked() ? kProtocolArtNet
                                         : 0;
+}
+
+void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    const int outputs = draft.dmxOutputs();
+    d.gboxDMX->setVisible(outputs > 0);
+    if (outputs == 0) return;
+    for (std::size_t n = 0; n < kMaxDmxOutputs; ++n) {
+        const bool used = static_cast<int>(n) < outputs;
+        showAll({d.lblOut[n], d.switchOut[n], d.txtOut[n], d.btnOutUp[n], d.btnOutDown[n]}, used);
+    }
+    showAll({d.lblDMXOn2, d.lblDMXUniv2}, outputs >= 2);
+    fillDmxOutputs(d, draft.record);
 }
 
 void fillDmxOutputs(TGlintraConfig& d, const TGlintraCtrl& r) {

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace glintra {
 
+namespace rules {
+struct ConfigDraft;
+}
+
 class TGlintraConfig;
 
 // The steps that filling the configuration dialog takes the same way for a current and for a
@@ -60,6 +64,8 @@ uint8_t protocolChosen(const TGlintraConfig& d);
 
 // The four DMX512 outputs' switches and universes.
 void fillDmxOutputs(TGlintraConfig& d, const TGlintraCtrl& r);
+// The DMX512 group: hidden without DMX512 outputs, else a row per output the controller has.
+void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft);
 void readDmxOutputs(const TGlintraConfig& d, TGlintraCtrl& r);
 
 // Fills the chip list and selects the record's chip, which runs the chip rules once.

@@ -40,18 +40,6 @@ void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& draft) {
     d.checkHoldFrame->setChecked(r.HoldLastFrame == 1);
 }
 
-void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft) {
-    const int outputs = draft.dmxOutputs();
-    d.gboxDMX->setVisible(outputs > 0);
-    if (outputs == 0) return;
-    for (std::size_t n = 0; n < kMaxDmxOutputs; ++n) {
-        const bool used = static_cast<int>(n) < outputs;
-        showAll({d.lblOut[n], d.switchOut[n], d.txtOut[n], d.btnOutUp[n], d.btnOutDown[n]}, used);
-    }
-    showAll({d.lblDMXOn2, d.lblDMXUniv2}, outputs >= 2);
-    fillDmxOutputs(d, draft.record);
-}
-
 std::vector<QString> chipNames(const TGlintraCtrl& r) {
     std::vector<QString> names;
     const std::size_t drivers = std::min<std::size_t>(r.NumDrivers, r.DriverNames.size());

@@ -48,19 +48,6 @@ void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& o) {
     if (holdFrame) d.checkHoldFrame->setChecked(r.HoldLastFrame == 1);
 }
 
-void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& o) {
-    const TGlintraCtrl& r = o.record;
-    const int outputs = o.dmxOutputs();
-    d.gboxDMX->setVisible(outputs > 0);
-    if (outputs == 0) return;
-    for (std::size_t n = 0; n < kMaxDmxOutputs; ++n) {
-        showAll({d.lblOut[n], d.switchOut[n], d.txtOut[n], d.btnOutUp[n], d.btnOutDown[n]},
-                static_cast<int>(n) < outputs);
-    }
-    showAll({d.lblDMXOn2, d.lblDMXUniv2}, outputs >= 2);
-    fillDmxOutputs(d, r);
-}
-
 std::vector<QString> chipNames(const TGlintraCtrl& r) {
     std::vector<QString> names;
     for (const std::string& chip : rules::legacyChipList(r.Firmware)) {

@@ -26,24 +26,15 @@ UdpFrame datagram(const Ipv4& from, const Ipv4& to, std::vector<uint8_t> payload
 // What controllers send, one case per layout and per edge the decoders' tests hold.
 std::vector<NamedFrame> controllerDatagrams() {
     using namespace golden;
-    auto overCapacity = sampleCurrentReply(40);
-    overCapacity.dmx.resize(6, {1, 0x0102});
-    overCapacity.voltages.resize(6, 0x0203);
-    auto empty = sampleCurrentReply(0);
-    empty.dmx.clear();
-    empty.drivers.clear();
-    empty.voltages.clear();
+    const auto overCapacity = overCapacityReply();
+    const auto empty = emptyGroupsReply();
     LegacyReply fourOutputs;
     fourOutputs.modelText = "Glintra 4 Pro";
     LegacyReply unknownModel;
     unknownModel.modelText = "Glintra 99";
     LegacyReply strayByte;
     strayByte.modelText = std::string("Glintra 4\0x", 11);
-    DiagnosticFields cut;
-    cut.nameLength = 200;
-    cut.modelName = std::string(31, 'M');
-    cut.textLength = 0xFFFF;
-    cut.text = std::string(368, 'x');
+    const DiagnosticFields cut = overlongDiagnostic();
 
     const auto current = [](std::string name, const Bytes& b) {
         return NamedFrame{std::move(name), datagram(kCurrentController, kUtility, b.data())};

@@ -41,7 +41,8 @@ BootloaderEntry::~BootloaderEntry() {
 QString BootloaderEntry::describe(const TGlintraCtrl& record) {
     return QStringLiteral("%1 \"%2\" at %3 (%4)")
         .arg(cell(record, DeviceTable::ModelColumn), cell(record, DeviceTable::NicknameColumn),
-             cell(record, DeviceTable::IpColumn), QString::fromStdString(macText(record.MAC)));
+             cell(record, DeviceTable::IpColumn),
+             QString::fromStdString(macText(record.MAC)).replace(QLatin1Char('-'), QLatin1Char(':')));
 }
 
 void BootloaderEntry::start(const TGlintraCtrl& record) {
@@ -64,7 +65,6 @@ void BootloaderEntry::start(const TGlintraCtrl& record) {
         });
         return;
     }
-    emit requestSent();
     if (!watching_) channel_.watchReplies();
     watching_ = true;
     waiting_ = true;
@@ -94,7 +94,7 @@ void BootloaderEntry::waitOver() {
     });
     polled_ = true;
     channel_.pollEveryone();
-    timer_.start(answerLimitMs_);
+    timer_.start(kBootloaderAnswerMs);
 }
 
 void BootloaderEntry::heard(const TGlintraCtrl& record) {

@@ -38,9 +38,6 @@ class BootloaderEntry : public QObject {
     explicit BootloaderEntry(ControllerChannel& channel, QObject* parent = nullptr);
     ~BootloaderEntry() override;
 
-    // How long the controller has to answer the poll after its restart.
-    void setAnswerLimit(int milliseconds) { answerLimitMs_ = milliseconds; }
-
     // Starts the entry; finished() reports how it ended, from the event loop (never from
     // within start()).
     void start(const TGlintraCtrl& record);
@@ -55,7 +52,6 @@ class BootloaderEntry : public QObject {
     static QString describe(const TGlintraCtrl& record);
 
   signals:
-    void requestSent();
     void finished(const glintra::BootloaderEntry::Result& result);
 
   private:
@@ -64,7 +60,6 @@ class BootloaderEntry : public QObject {
     void finish(Outcome outcome, const QString& message = {});
 
     ControllerChannel& channel_;
-    int answerLimitMs_ = kBootloaderAnswerMs;
     TGlintraCtrl target_;
     bool running_ = false;
     bool watching_ = false;

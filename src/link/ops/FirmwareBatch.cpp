@@ -114,13 +114,6 @@ void FirmwareBatch::waitUntilFinished() {
     disconnect(connection);
 }
 
-void FirmwareBatch::interrupt() {
-    stopped_ = true;
-    for (auto& update : updates_) {
-        if (update) update->interrupt();
-    }
-}
-
 bool FirmwareBatch::hasFailures() const {
     return std::any_of(statuses_.begin(), statuses_.end(),
                        [](Status s) { return s == Status::Failed || s == Status::NotSent; });

@@ -47,8 +47,6 @@ class FirmwareBatch : public QObject {
     void retryFailed();
     // Runs the event loop until the batch has finished; user input waits meanwhile.
     void waitUntilFinished();
-    // Stops every update under way; those not started count as not sent.
-    void interrupt();
 
     bool running() const { return running_; }
     bool hasFailures() const;

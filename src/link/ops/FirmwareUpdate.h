@@ -61,8 +61,6 @@ class FirmwareUpdate : public QObject {
     // The controller the update works on: after the entry, as found in its bootloader.
     const TGlintraCtrl& target() const { return result_.target; }
 
-    BootloaderEntry& entry() { return *entry_; }
-
     // One sentence for a failed update: why the switch or the transfer failed.
     static QString failureText(const Result& result);
 

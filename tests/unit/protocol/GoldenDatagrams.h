@@ -95,6 +95,23 @@ inline CurrentReply sampleCurrentReply(std::size_t outputs = 16) {
     return r;
 }
 
+// A reply counting more outputs, DMX512 outputs and banks than the record holds.
+inline CurrentReply overCapacityReply() {
+    CurrentReply r = sampleCurrentReply(40);
+    r.dmx.resize(6, {1, 0x0102});
+    r.voltages.resize(6, 0x0203);
+    return r;
+}
+
+// A reply whose every counted group is empty.
+inline CurrentReply emptyGroupsReply() {
+    CurrentReply r = sampleCurrentReply(0);
+    r.dmx.clear();
+    r.drivers.clear();
+    r.voltages.clear();
+    return r;
+}
+
 // Items 1 to 12: header, identity and address, common to every current reply.
 inline void writeIdentity(Bytes& b, const CurrentReply& r, uint8_t version) {
     b.header(0x0002, version);
@@ -318,6 +335,16 @@ struct DiagnosticFields {
     std::string text = "Output 3 over current";
     std::size_t textLength = 21;
 };
+
+// A diagnostic whose announced lengths run past the longest model name and text.
+inline DiagnosticFields overlongDiagnostic() {
+    DiagnosticFields f;
+    f.nameLength = 200;
+    f.modelName = std::string(31, 'M');
+    f.textLength = 0xFFFF;
+    f.text = std::string(368, 'x');
+    return f;
+}
 
 inline Bytes diagnostic(const DiagnosticFields& f) {
     Bytes b;

@@ -34,18 +34,9 @@ Kind whole(std::string what, const golden::Bytes& b, Decodes decodes) {
 
 std::vector<Kind> kinds() {
     using namespace golden;
-    auto overCapacity = sampleCurrentReply(40);
-    overCapacity.dmx.resize(6, {1, 0x0102});
-    overCapacity.voltages.resize(6, 0x0203);
-    auto empty = sampleCurrentReply(0);
-    empty.dmx.clear();
-    empty.drivers.clear();
-    empty.voltages.clear();
-    DiagnosticFields longDiagnostic;
-    longDiagnostic.nameLength = 200;
-    longDiagnostic.modelName = std::string(31, 'M');
-    longDiagnostic.textLength = 0xFFFF;
-    longDiagnostic.text = std::string(368, 'x');
+    const auto overCapacity = overCapacityReply();
+    const auto empty = emptyGroupsReply();
+    const DiagnosticFields longDiagnostic = overlongDiagnostic();
 
     return {
         whole("current version 5", currentReply(sampleCurrentReply(), 5), current),
