@@ -29,6 +29,12 @@ inline constexpr std::size_t kMaxSlots = 512;
 inline constexpr std::size_t kSourceNameLength = 64;  // bytes on the wire, NUL-padded
 inline constexpr std::size_t kUniversesPerPage = 512;
 
+// Timing the standard sets: a receiver counts a source lost after 2.5 s without its data
+// (E131_NETWORK_DATA_LOSS_TIMEOUT), and a source repeats its discovery pages every 10 s
+// (E131_UNIVERSE_DISCOVERY_INTERVAL).
+inline constexpr int kDataLossTimeoutMs = 2500;
+inline constexpr int kDiscoveryIntervalMs = 10000;
+
 // Framing layer options.
 inline constexpr uint8_t kOptionPreview = 0x80;
 inline constexpr uint8_t kOptionStreamTerminated = 0x40;
