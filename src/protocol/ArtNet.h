@@ -36,6 +36,7 @@ inline constexpr std::size_t kPollReplyLength = 239;  // as sent by Art-Net 4 no
 // takes the missing fields as zero.
 inline constexpr std::size_t kPollReplyMinLength = 198;
 inline constexpr std::size_t kPorts = 4;
+static_assert(kDmxHeaderLength == 18 && kPollLength == 14 && kPollReplyLength == 239);
 
 // ArtPollReply port type bit: the port outputs data from the network.
 inline constexpr uint8_t kPortTypeOutput = 0x80;

@@ -66,7 +66,8 @@ inline constexpr std::size_t kDiscoveryHeaderLength = 120;  // everything before
 inline constexpr std::size_t kMaxDataLength = kDataHeaderLength + kMaxSlots;
 inline constexpr std::size_t kMaxDiscoveryLength = kDiscoveryHeaderLength + 2 * kUniversesPerPage;
 
-static_assert(kDataHeaderLength == kStartCodeOffset + 1);
+static_assert(kDataHeaderLength == 126 && kDataHeaderLength == kStartCodeOffset + 1);
+static_assert(kDiscoveryHeaderLength == 120);
 static_assert(kMaxDataLength == 638);
 static_assert(kMaxDiscoveryLength == 1144);
 

@@ -54,6 +54,15 @@ std::set<UniverseKey> universesOf(std::span<const fleet::PatchRow> rows) {
     return keys;
 }
 
+std::map<UniverseKey, std::set<std::size_t>> listenersOf(std::span<const fleet::PatchRow> rows) {
+    std::map<UniverseKey, std::set<std::size_t>> listeners;
+    for (const auto& row : rows) {
+        const std::span<const fleet::PatchRow> one(&row, 1);
+        for (const auto& [key, frame] : darkFrames(one)) listeners[key].insert(row.controller);
+    }
+    return listeners;
+}
+
 Frames darkFrames(std::span<const fleet::PatchRow> rows) {
     Frames frames;
     for (const auto& row : rows) {

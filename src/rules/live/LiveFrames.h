@@ -51,6 +51,10 @@ using Frames = std::map<UniverseKey, Frame>;
 // keeps all of them fed so nothing in the patch is left on stale data.
 std::set<UniverseKey> universesOf(std::span<const fleet::PatchRow> rows);
 
+// For each universe of the rows, the controllers (PatchRow::controller) whose outputs take
+// data from it: where unicast data for the universe goes, and who listens to it.
+std::map<UniverseKey, std::set<std::size_t>> listenersOf(std::span<const fleet::PatchRow> rows);
+
 // Dark frames for every universe of the rows, each with its `used` count.
 Frames darkFrames(std::span<const fleet::PatchRow> rows);
 

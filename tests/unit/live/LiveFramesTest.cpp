@@ -31,6 +31,19 @@ TEST(LiveFrames, EveryUniverseOfThePatchWithTheChannelsItUses) {
     EXPECT_EQ(darkFrames(rows), testing::framesWith(testing::smallFleetUniverses(), {}));
 }
 
+TEST(LiveFrames, ControllersListeningToEachUniverse) {
+    auto rows = testing::smallFleet();
+    // A fourth controller sharing universe 2 with the first one's output 2.
+    fleet::PatchRow shared = row(kProtocolSacn, 2, 100, 4);
+    shared.controller = 3;
+    rows.push_back(shared);
+    const std::map<UniverseKey, std::set<std::size_t>> expected = {
+        {{kProtocolSacn, 1}, {0}},  {{kProtocolSacn, 2}, {0, 3}}, {{kProtocolSacn, 3}, {0}},
+        {{kProtocolSacn, 10}, {1}}, {{kProtocolSacn, 11}, {1}},   {{kProtocolSacn, 12}, {1}},
+        {{kProtocolArtNet, 5}, {2}}};
+    EXPECT_EQ(listenersOf(rows), expected);
+}
+
 TEST(LiveFrames, OnlyWhatTheProtocolCanCarry) {
     const struct {
         std::string what;

@@ -195,6 +195,9 @@ TEST(ArtPollReply, ShortRepliesOfEarlierVersionsAndWhatFails) {
         EXPECT_EQ(decoded->bindIndex, c.bindIndex);
         EXPECT_EQ(decoded->mac[5], c.macLast);
     }
+    auto longer = full;
+    longer.resize(260, 0xee);  // fields a later version may add are not read
+    EXPECT_EQ(artnet::decodePollReply(longer), sampleReply());
     auto wrongOpcode = full;
     wrongOpcode[9] = 0x20;
     EXPECT_FALSE(artnet::decodePollReply(wrongOpcode).has_value());
