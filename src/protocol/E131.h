@@ -50,18 +50,18 @@ inline constexpr uint32_t kVectorDiscoveryList = 0x00000001;
 inline constexpr uint8_t kDmpAddressDataType = 0xa1;
 
 // Offsets of the layers and of the fields a receiver looks at first.
-inline constexpr std::size_t kRootPduOffset = 16;      // root flags & length
+inline constexpr std::size_t kRootPduOffset = 16;  // root flags & length
 inline constexpr std::size_t kCidOffset = 22;
-inline constexpr std::size_t kFramingPduOffset = 38;   // framing flags & length
+inline constexpr std::size_t kFramingPduOffset = 38;  // framing flags & length
 inline constexpr std::size_t kSourceNameOffset = 44;
 inline constexpr std::size_t kPriorityOffset = 108;
 inline constexpr std::size_t kSequenceOffset = 111;
 inline constexpr std::size_t kOptionsOffset = 112;
 inline constexpr std::size_t kUniverseOffset = 113;
-inline constexpr std::size_t kDmpPduOffset = 115;      // DMP flags & length
+inline constexpr std::size_t kDmpPduOffset = 115;  // DMP flags & length
 inline constexpr std::size_t kStartCodeOffset = 125;
-inline constexpr std::size_t kDataHeaderLength = 126;  // everything before the first slot
-inline constexpr std::size_t kDiscoveryPduOffset = 112;  // discovery layer flags & length
+inline constexpr std::size_t kDataHeaderLength = 126;       // everything before the first slot
+inline constexpr std::size_t kDiscoveryPduOffset = 112;     // discovery layer flags & length
 inline constexpr std::size_t kDiscoveryHeaderLength = 120;  // everything before the list
 inline constexpr std::size_t kMaxDataLength = kDataHeaderLength + kMaxSlots;
 inline constexpr std::size_t kMaxDiscoveryLength = kDiscoveryHeaderLength + 2 * kUniversesPerPage;

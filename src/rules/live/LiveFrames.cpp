@@ -25,7 +25,8 @@ struct Place {
 Place placeOf(const fleet::PatchRow& row, int64_t offset) {
     const int64_t perUniverse = rules::channelsPerUniverse(row.fourColour);
     const int64_t linear = (row.startChannel - 1) + offset;
-    return {row.startUniverse + linear / perUniverse, static_cast<std::size_t>(linear % perUniverse)};
+    return {row.startUniverse + linear / perUniverse,
+            static_cast<std::size_t>(linear % perUniverse)};
 }
 
 bool isSendable(const fleet::PatchRow& row, int64_t universe) {
@@ -72,9 +73,9 @@ Frames darkFrames(std::span<const fleet::PatchRow> rows) {
         for (int64_t universe = first.universe; universe <= last.universe; ++universe) {
             if (!isSendable(row, universe)) continue;
             const std::size_t reach =
-                universe == last.universe ? last.slot + 1
-                                          : static_cast<std::size_t>(
-                                                rules::channelsPerUniverse(row.fourColour));
+                universe == last.universe
+                    ? last.slot + 1
+                    : static_cast<std::size_t>(rules::channelsPerUniverse(row.fourColour));
             Frame& frame = frames[keyOf(row, universe)];
             frame.used = std::max(frame.used, reach);
         }

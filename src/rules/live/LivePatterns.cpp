@@ -25,8 +25,8 @@ int64_t stepAt(int64_t ms, int64_t stepMs) {
 
 }  // namespace
 
-std::optional<int> litOutput(std::span<const fleet::PatchRow> rows,
-                             const PatternSettings& settings, int64_t ms) {
+std::optional<int> litOutput(std::span<const fleet::PatchRow> rows, const PatternSettings& settings,
+                             int64_t ms) {
     const auto numbers = outputNumbers(rows);
     if (settings.pattern == Pattern::Walk) {
         const int walked = settings.output.value_or(kWalkedByDefault);
@@ -110,8 +110,8 @@ std::optional<Colour> colourFromText(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        const std::string_view part =
-            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const std::string_view part = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         unsigned value = 0;
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
         if (part.empty() || error != std::errc{} || end != part.data() + part.size() ||

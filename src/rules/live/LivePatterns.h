@@ -60,8 +60,8 @@ Frames patternFrames(std::span<const fleet::PatchRow> rows, const PatternSetting
 
 // The output number lit at `ms` (Outputs and Walk), or nothing for patterns that light every
 // output or when no row has the output; for the sender's status line.
-std::optional<int> litOutput(std::span<const fleet::PatchRow> rows,
-                             const PatternSettings& settings, int64_t ms);
+std::optional<int> litOutput(std::span<const fleet::PatchRow> rows, const PatternSettings& settings,
+                             int64_t ms);
 
 // The pixel (group, counted from 1) of the walked output lit at `ms` on `row`, or nothing
 // when the row has no pixels.

@@ -63,7 +63,8 @@ inline Frames framesWith(const std::vector<std::pair<UniverseKey, std::size_t>>&
         const uint8_t values[] = {run.colour.r, run.colour.g, run.colour.b, run.colour.w};
         const int perPixel = run.fourColour ? 4 : 3;
         for (int channel = run.first; channel <= run.last; ++channel) {
-            frames.at({run.protocol, run.universe}).slots.at(static_cast<std::size_t>(channel - 1)) =
+            frames.at({run.protocol, run.universe})
+                .slots.at(static_cast<std::size_t>(channel - 1)) =
                 values[(channel - run.first) % perPixel];
         }
     }
@@ -72,7 +73,7 @@ inline Frames framesWith(const std::vector<std::pair<UniverseKey, std::size_t>>&
 
 // The universes of smallFleet() with the highest channel each one uses.
 inline std::vector<std::pair<UniverseKey, std::size_t>> smallFleetUniverses() {
-    return {{{kProtocolSacn, 1}, 510},  {{kProtocolSacn, 2}, 15},  {{kProtocolSacn, 3}, 9},
+    return {{{kProtocolSacn, 1}, 510},  {{kProtocolSacn, 2}, 15},   {{kProtocolSacn, 3}, 9},
             {{kProtocolSacn, 10}, 512}, {{kProtocolSacn, 11}, 512}, {{kProtocolSacn, 12}, 16},
             {{kProtocolArtNet, 5}, 6}};
 }

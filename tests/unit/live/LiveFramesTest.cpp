@@ -50,16 +50,19 @@ TEST(LiveFrames, OnlyWhatTheProtocolCanCarry) {
         fleet::PatchRow row;
         std::vector<std::pair<UniverseKey, std::size_t>> universes;
     } cases[] = {
-        {"sACN runs past 63999: the rest is not sent", row(kProtocolSacn, 63999, 502, 6),
+        {"sACN runs past 63999: the rest is not sent",
+         row(kProtocolSacn, 63999, 502, 6),
          {{{kProtocolSacn, 63999}, 510}}},
-        {"Art-Net takes port addresses up to 32767", row(kProtocolArtNet, 32767, 1, 171),
+        {"Art-Net takes port addresses up to 32767",
+         row(kProtocolArtNet, 32767, 1, 171),
          {{{kProtocolArtNet, 32767}, 510}}},
         {"Art-Net universe 0 is no universe of the patch", row(kProtocolArtNet, 0, 1, 1), {}},
         {"BNM is not sent", row(fleet::kProtocolBnm, 1, 1, 10), {}},
         {"no pixels, no universe", row(kProtocolSacn, 7, 1, 0), {}},
         {"a start channel below 1 is not guessed at", row(kProtocolSacn, 7, 0, 2), {}},
-        {"RGBW fills all 512", row(kProtocolSacn, 4, 509, 2, true), {
-             {{kProtocolSacn, 4}, 512}, {{kProtocolSacn, 5}, 4}}},
+        {"RGBW fills all 512",
+         row(kProtocolSacn, 4, 509, 2, true),
+         {{{kProtocolSacn, 4}, 512}, {{kProtocolSacn, 5}, 4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

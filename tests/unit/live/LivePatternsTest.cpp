@@ -7,9 +7,9 @@
 namespace glintra::live {
 namespace {
 
-using testing::Lit;
 using testing::kProtocolArtNet;
 using testing::kProtocolSacn;
+using testing::Lit;
 
 constexpr Colour kC = {10, 20, 30, 40};  // RGB outputs take 10, 20, 30; RGBW ones all four
 
@@ -21,9 +21,8 @@ void expectFrames(const Frames& got, const Frames& expected) {
         EXPECT_EQ(got.at(key).used, frame.used);
         for (std::size_t slot = 0; slot < kSlots; ++slot) {
             if (got.at(key).slots[slot] != frame.slots[slot]) {
-                ADD_FAILURE() << "channel " << slot + 1 << ": "
-                              << int{got.at(key).slots[slot]} << ", expected "
-                              << int{frame.slots[slot]};
+                ADD_FAILURE() << "channel " << slot + 1 << ": " << int{got.at(key).slots[slot]}
+                              << ", expected " << int{frame.slots[slot]};
                 return;
             }
         }
@@ -60,31 +59,50 @@ TEST(LivePatterns, LightWhatEachPatternLightsAndLeaveTheRestDark) {
         int64_t ms;
         std::vector<Lit> lit;
     } cases[] = {
-        {"outputs: output 1 first, on every controller", {Pattern::Outputs, {}, kC}, 0,
+        {"outputs: output 1 first, on every controller",
+         {Pattern::Outputs, {}, kC},
+         0,
          output1(kC)},
         {"outputs: output 2 after a second, across its universe boundary",
-         {Pattern::Outputs, {}, kC}, 1000, output2(kC)},
-        {"outputs: output 3 until the third second ends", {Pattern::Outputs, {}, kC}, 2999,
+         {Pattern::Outputs, {}, kC},
+         1000,
+         output2(kC)},
+        {"outputs: output 3 until the third second ends",
+         {Pattern::Outputs, {}, kC},
+         2999,
          output3(kC)},
         {"outputs: back to output 1", {Pattern::Outputs, {}, kC}, 3000, output1(kC)},
         {"outputs: a fixed output stays", {Pattern::Outputs, 2, kC}, 5000, output2(kC)},
         {"outputs: an output no row has lights nothing", {Pattern::Outputs, 9, kC}, 0, {}},
-        {"walk: the first pixel of output 2", {Pattern::Walk, 2, kC}, 0,
+        {"walk: the first pixel of output 2",
+         {Pattern::Walk, 2, kC},
+         0,
          {{kProtocolSacn, 1, 31, 33, false, kC}, {kProtocolSacn, 11, 9, 12, true, kC}}},
         {"walk: pixel 161 is in the next universe; RGBW has wrapped to its pixel 31",
-         {Pattern::Walk, 2, kC}, 16000,
+         {Pattern::Walk, 2, kC},
+         16000,
          {{kProtocolSacn, 2, 1, 3, false, kC}, {kProtocolSacn, 11, 129, 132, true, kC}}},
-        {"walk: a group of two pixels lights its one set of channels", {Pattern::Walk, 3, kC},
-         299, {{kProtocolSacn, 3, 7, 9, false, kC}}},
-        {"walk: after the last group, the first again", {Pattern::Walk, 3, kC}, 300,
+        {"walk: a group of two pixels lights its one set of channels",
+         {Pattern::Walk, 3, kC},
+         299,
+         {{kProtocolSacn, 3, 7, 9, false, kC}}},
+        {"walk: after the last group, the first again",
+         {Pattern::Walk, 3, kC},
+         300,
          {{kProtocolSacn, 3, 1, 3, false, kC}}},
-        {"walk: output 1 when none is given", {Pattern::Walk, {}, kC}, 100,
+        {"walk: output 1 when none is given",
+         {Pattern::Walk, {}, kC},
+         100,
          {{kProtocolSacn, 1, 4, 6, false, kC},
           {kProtocolSacn, 10, 5, 8, true, kC},
           {kProtocolArtNet, 5, 4, 6, false, kC}}},
-        {"solid: everything", {Pattern::Solid, {}, kC}, 12345,
+        {"solid: everything",
+         {Pattern::Solid, {}, kC},
+         12345,
          joined({output1(kC), output2(kC), output3(kC)})},
-        {"bars: each output its colour", {Pattern::Bars, {}, kC}, 0,
+        {"bars: each output its colour",
+         {Pattern::Bars, {}, kC},
+         0,
          joined({output1(kBarColours[0]), output2(kBarColours[1]), output3(kBarColours[2])})},
     };
     for (const auto& c : cases) {
