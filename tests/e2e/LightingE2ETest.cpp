@@ -30,6 +30,7 @@ const std::string kArtNet = "10.77.0.33";         // Art-Net, table, 3 colours
 const std::string kBnm = "10.77.0.34";            // BNM: takes neither
 const std::string kLegacyRgbw = "10.77.0.35";     // legacy, simple from universe 20, 4 colours
 const std::string kSources = "10.77.0.36";        // sACN, universes 30, 31 and 32
+const std::string kManyUniverses = "10.77.0.37";  // sACN, universes 100 to 115
 const std::string kSubnetBroadcast = "10.77.0.255";
 
 using Cid = std::array<uint8_t, 16>;
@@ -246,6 +247,18 @@ TEST(LightingOnTheWire, ArtNetUnicastAndBroadcastFillAnArtNetController) {
     EXPECT_EQ(waitForSlots(kArtNet, 1, next), next);
     for (const auto& s : sourcesOf(kPerOutputRgbw, 10))
         EXPECT_TRUE(s.toObject().contains("cid")) << "an Art-Net source on an sACN controller";
+}
+
+// The fleet listens to 27 groups, more than one socket may join (20 by default): the
+// groups past the limit are on another socket and still heard.
+TEST(LightingOnTheWire, EveryGroupIsHeardBeyondOneSocketsMembershipLimit) {
+    Sender sender;
+    for (uint16_t universe : {100, 108, 115}) {
+        const Bytes data = levels(universe, 510);
+        sender.send(sacn(cid(11), "Console", 100, 1, 0, universe, data), group(universe),
+                    kSacnPort);
+        EXPECT_EQ(waitForSlots(kManyUniverses, universe - 99, data), data) << universe;
+    }
 }
 
 TEST(LightingOnTheWire, StreamTerminatedEndsASourceAtOnceAndSilenceAfterTimeout) {
