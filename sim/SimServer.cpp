@@ -13,6 +13,7 @@
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "protocol/Header.h"
+#include "sim/LightingInput.h"
 #include "sim/StateFile.h"
 
 namespace glintra::sim {
@@ -28,6 +29,10 @@ constexpr qsizetype kMaxTransfer = 64 * 1024 * 1024;
 constexpr qint64 kPacedBuffer = 8 * 1024;
 constexpr int kPacedReceiveWindow = 16 * 1024;
 constexpr int kPaceMs = 5;
+// Lighting data changes the state many times a second: the file is rewritten for it at most
+// this often.
+constexpr int kLightingStateGapMs = 50;
+constexpr int kLightingStateMaxGapMs = 2000;
 
 QHostAddress hostAddress(const Ipv4& ip) {
     return QHostAddress(static_cast<quint32>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3]);
@@ -70,6 +75,13 @@ bool SimServer::start(QString& error) {
     }
     udpNotifier_ = new QSocketNotifier(udp_.descriptor(), QSocketNotifier::Read, this);
     connect(udpNotifier_, &QSocketNotifier::activated, this, &SimServer::readDatagrams);
+
+    if (options_.receiveLighting) {
+        lighting_ = new LightingInput(
+            fleet_, [this](const std::string& line) { log(line); },
+            [this] { lightingChanged(); }, this);
+        if (!lighting_->start(error)) return false;
+    }
 
     readSwitchedOff();
     for (std::size_t i = 0; i < fleet_.controllers().size(); ++i) {
@@ -156,6 +168,8 @@ void SimServer::readSwitchedOff() {
 
 void SimServer::apply(Effects effects) {
     stateDirty_ |= effects.changed;
+    // A new configuration or address changes what the controller listens to.
+    lightingStale_ |= effects.changed;
     for (auto& out : effects.send) queue_.push_back(std::move(out));
     for (std::size_t index : effects.intoBootloader) listenForFirmware(index);
     for (std::size_t index : effects.outOfBootloader) stopListening(index);
@@ -332,14 +346,33 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
 }
 
 void SimServer::flushState() {
+    if (lighting_ && lightingStale_) lighting_->refresh();
+    lightingStale_ = false;
     if (stateDirty_) writeState();
+}
+
+// A large fleet's state takes a while to write; waiting four times as long as the last write
+// (up to 2 s) keeps the writing to a fifth of the time, so lighting data is still read as it
+// comes.
+void SimServer::lightingChanged() {
+    if (lightingWriteScheduled_ || options_.statePath.isEmpty()) return;
+    lightingWriteScheduled_ = true;
+    const auto gap =
+        std::clamp<qint64>(4 * lastWriteMs_, kLightingStateGapMs, kLightingStateMaxGapMs);
+    QTimer::singleShot(static_cast<int>(gap), this, [this] {
+        lightingWriteScheduled_ = false;
+        writeState();
+    });
 }
 
 void SimServer::writeState() {
     stateDirty_ = false;
     if (options_.statePath.isEmpty()) return;
-    if (!writeStateFile(options_.statePath, fleet_))
+    QElapsedTimer took;
+    took.start();
+    if (!writeStateFile(options_.statePath, fleet_, lighting_ ? &lighting_->receiver() : nullptr))
         warn("cannot write the state file " + options_.statePath.toStdString());
+    lastWriteMs_ = took.elapsed();
 }
 
 void SimServer::log(const std::string& line) const {
