@@ -96,13 +96,19 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
     const uint32_t pixels = target.NumNodes[0];
     if (consecutive) {
         const uint16_t universe = movedTo(oldUniverse);
+        const uint16_t oldStart = legacy ? target.SacnChan : target.AdvChan[0];
+        c.layout = "simple, from universe " + std::to_string(universe) + " channel " +
+                   std::to_string(start);
+        // Where nothing moves the record stays as reported, so that a controller already as
+        // xLights has it is left alone.
+        if (universe == oldUniverse && start == oldStart) return c;
+        // Otherwise the per-output tables are derived from the simple settings as the
+        // configuration dialog derives them on OK.
         rules::calculateSimpleOutputs(rec, plan.outputs, {universe, start, pixels, fourColour});
         if (legacy) {
             rec.SacnUniv = universe;
             rec.SacnChan = start;
         }
-        c.layout = "simple, from universe " + std::to_string(universe) + " channel " +
-                   std::to_string(start);
         return c;
     }
     // Universes apart: the per-output table, each output where the simple layout put it, moved.
