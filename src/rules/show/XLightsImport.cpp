@@ -87,7 +87,9 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
         return static_cast<uint16_t>(found == moved.end() ? u : found->second);
     };
     if (!plan.simple) {
-        for (int i = 0; i < plan.outputs; ++i) rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
+            rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+        }
         c.layout = "per output";
         return c;
     }
@@ -113,7 +115,9 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
     }
     // Universes apart: the per-output table, each output where the simple layout put it, moved.
     rules::calculateSimpleOutputs(rec, plan.outputs, {oldUniverse, start, pixels, fourColour});
-    for (int i = 0; i < plan.outputs; ++i) rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
+        rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+    }
     if (legacy) {
         rec.SacnUniv = 0;
         rec.SacnChan = 0;
