@@ -100,7 +100,13 @@ struct OlderGroup {
     std::string address;
     int64_t lastUniverse = -2;
     bool open = false;
+    // Universes that NumUniverses has expanded to so far, in the whole file.
+    int64_t expanded = 0;
 };
+
+// NumUniverses multiplies what a short element stands for; past this many universes in one
+// file (far more than any show drives) the file is refused rather than expanded.
+constexpr int64_t kMaxExpandedUniverses = 200000;
 
 void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& group) {
     file.olderLayout = true;
@@ -146,16 +152,22 @@ void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& gr
         xml.skipCurrentElement();
         return;
     }
-    for (int64_t i = 0; i < count; ++i) {
-        c.universes.push_back({*universe + i, universeChannels(*channels, "\"" + c.name + "\"", file)});
+    group.expanded += count;
+    if (group.expanded > kMaxExpandedUniverses) {
+        xml.raiseError(QStringLiteral("its NumUniverses add up to more than %1 universes")
+                           .arg(kMaxExpandedUniverses));
+        return;
     }
-    group = {type, address, *universe + count - 1, true};
+    const int64_t channelsEach = universeChannels(*channels, "\"" + c.name + "\"", file);
+    for (int64_t i = 0; i < count; ++i) c.universes.push_back({*universe + i, channelsEach});
+    group = {type, address, *universe + count - 1, true, group.expanded};
     xml.skipCurrentElement();
 }
 
 QString xmlError(const QXmlStreamReader& xml, const QByteArray& bytes) {
     if (bytes.trimmed().isEmpty()) return QStringLiteral("the file is empty");
     if (!bytes.trimmed().startsWith('<')) return QStringLiteral("it is not an XML file");
+    if (xml.error() == QXmlStreamReader::CustomError) return xml.errorString();
     if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
         return QStringLiteral("the file ends in the middle of its XML (line %1): it was cut short")
             .arg(xml.lineNumber());

@@ -130,6 +130,13 @@ TEST(XLightsReader, RefusesWhatIsNotAWholeNetworksFile) {
         {"mismatched tags", networks("<Controller></Network>"), "it is not well-formed XML"},
         {"another root", "<rss><channel/></rss>", "its root element is <rss>, not <Networks>"},
         {"garbage after the root", whole + "<Networks/>", "it is not well-formed XML"},
+        {"NumUniverses adding up past any show",
+         networks(R"(<network NetworkType="E131" ComPort="10.0.0.1" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
+<network NetworkType="E131" ComPort="10.0.0.2" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
+<network NetworkType="E131" ComPort="10.0.0.3" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
+<network NetworkType="E131" ComPort="10.0.0.4" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
+)"),
+         "its NumUniverses add up to more than 200000 universes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
