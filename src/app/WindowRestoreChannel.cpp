@@ -38,8 +38,7 @@ void WindowRestoreChannel::verify(
     const auto finish = [&](const TGlintraCtrl& s, const QString& failure) {
         const auto it = awaited.find(s.MAC);
         if (it == awaited.end()) return;
-        done(s, failure.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(it->second,
-                                                                              failure));
+        done(s, failure.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(it->second, failure));
         awaited.erase(it);
         if (awaited.empty()) loop.quit();
     };
@@ -51,8 +50,8 @@ void WindowRestoreChannel::verify(
         [&](const TGlintraCtrl& s, const std::vector<config::FieldDifference>& differences) {
             finish(s, QStringLiteral("did not take %1").arg(differencesText(differences)));
         });
-    const auto c3 = QObject::connect(
-        &verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
+    const auto c3 =
+        QObject::connect(&verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
             finish(s, QStringLiteral("did not answer after the restore"));
         });
     pauseWithoutFreezing(kSettleMs);

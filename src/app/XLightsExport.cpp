@@ -14,8 +14,8 @@ std::optional<XLightsExportChoice> chooseXLightsExport(QWidget* parent) {
     // The question below replaces the dialog's own: an existing file may be merged into.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("xLights networks files (*.xml)"),
-                           QStringLiteral("All files (*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("xLights networks files (*.xml)"), QStringLiteral("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.selectFile(QStringLiteral("xlights_networks.xml"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -41,14 +41,13 @@ ops::XLightsExportOutcome exportForXLights(QWidget* parent, std::span<const TGli
         leftOut = QStringLiteral("\n\nLeft out:\n") + outcome.leftOut.join(QLatin1Char('\n'));
     }
     if (outcome.status != ops::XLightsExportOutcome::Status::Written) {
-        MessageBoxes::show(parent, MessageKind::Error,
-                           QStringLiteral("Nothing was exported: %1.").arg(outcome.error) +
-                               leftOut);
+        MessageBoxes::show(
+            parent, MessageKind::Error,
+            QStringLiteral("Nothing was exported: %1.").arg(outcome.error) + leftOut);
         return outcome;
     }
-    QString text = QStringLiteral("Exported %1 controller(s) to %2.")
-                       .arg(outcome.written)
-                       .arg(outcome.path);
+    QString text =
+        QStringLiteral("Exported %1 controller(s) to %2.").arg(outcome.written).arg(outcome.path);
     if (!outcome.backup.isEmpty()) {
         text += QStringLiteral(" The previous file is kept as %1.").arg(outcome.backup);
     }

@@ -125,11 +125,19 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
         grid_->setItem(row, PlanColumn, plainItem(planText(entry)));
         grid_->setItem(row, ResultColumn, plainItem(QString()));
         switch (entry.state) {
-            case State::Changes: ++changes; break;
-            case State::Unchanged: ++unchanged; break;
+            case State::Changes:
+                ++changes;
+                break;
+            case State::Unchanged:
+                ++unchanged;
+                break;
             case State::Refused:
-            case State::NotFound: ++notTaken; break;
-            case State::LeftAlone: ++leftAlone; break;
+            case State::NotFound:
+                ++notTaken;
+                break;
+            case State::LeftAlone:
+                ++leftAlone;
+                break;
         }
     }
     grid_->resizeColumnsToContents();
@@ -159,11 +167,10 @@ void XLightsImportDialog::btnXLightsApplyClick() {
                 continue;
             }
             grid_->item(row, ResultColumn)
-                ->setText(result.verified ? QStringLiteral("Taken and verified")
-                                          : result.failure);
+                ->setText(result.verified ? QStringLiteral("Taken and verified") : result.failure);
             grid_->item(row, ResultColumn)
-                ->setData(Qt::UserRole, result.verified ? QStringLiteral("Taken")
-                                                        : QStringLiteral("Failed"));
+                ->setData(Qt::UserRole,
+                          result.verified ? QStringLiteral("Taken") : QStringLiteral("Failed"));
         }
         if (result.verified) ++taken;
     }

@@ -16,9 +16,11 @@ namespace {
 // same file.
 std::vector<TGlintraCtrl> inAddressOrder(std::span<const TGlintraCtrl> found) {
     std::vector<TGlintraCtrl> sorted(found.begin(), found.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
-        return std::pair(toUint32(a.CurrentIP), a.MAC) < std::pair(toUint32(b.CurrentIP), b.MAC);
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
+                         return std::pair(toUint32(a.CurrentIP), a.MAC) <
+                                std::pair(toUint32(b.CurrentIP), b.MAC);
+                     });
     return sorted;
 }
 
@@ -94,10 +96,11 @@ std::vector<const rules::RestorePlan*> XLightsImportPreview::toSend() const {
 }
 
 int XLightsImportPreview::notTaken() const {
-    return static_cast<int>(std::count_if(plan.entries.begin(), plan.entries.end(), [](const auto& e) {
-        return e.state == show::ImportEntry::State::Refused ||
-               e.state == show::ImportEntry::State::NotFound;
-    }));
+    return static_cast<int>(
+        std::count_if(plan.entries.begin(), plan.entries.end(), [](const auto& e) {
+            return e.state == show::ImportEntry::State::Refused ||
+                   e.state == show::ImportEntry::State::NotFound;
+        }));
 }
 
 XLightsImportPreview readXLightsImport(const QString& path) {

@@ -20,11 +20,11 @@ namespace glintra::ops {
 struct XLightsExportOutcome {
     enum class Status { Written, NothingToExport, Failed };
     Status status = Status::Failed;
-    int written = 0;       // controllers in the file
-    QStringList leftOut;   // each controller left out and why
-    QString path;          // the file written
-    QString backup;        // with a merge: where the old file was kept
-    QString error;         // Failed
+    int written = 0;      // controllers in the file
+    QStringList leftOut;  // each controller left out and why
+    QString path;         // the file written
+    QString backup;       // with a merge: where the old file was kept
+    QString error;        // Failed
 };
 
 // The found controllers as xLights controllers, in address order, their Names and Ids unique

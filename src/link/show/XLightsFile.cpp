@@ -30,8 +30,8 @@ std::optional<int64_t> number(const QXmlStreamAttributes& attributes, const char
     const qlonglong n = value.toLongLong(&ok, 10);
     if (!ok) {
         if (problem.empty()) {
-            problem = where + "attribute " + name + " is not a number (\"" + value.toStdString() +
-                      "\")";
+            problem =
+                where + "attribute " + name + " is not a number (\"" + value.toStdString() + "\")";
         }
         return std::nullopt;
     }
@@ -124,8 +124,9 @@ void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& gr
     if (n.hasAttribute(QStringLiteral("NumUniverses"))) {
         const auto declared = number(n, "NumUniverses", where, problem);
         if (declared && (*declared < 1 || *declared > 64000)) {
-            if (problem.empty()) problem = where + "NumUniverses " + std::to_string(*declared) +
-                                           " is out of range (1 to 64000)";
+            if (problem.empty())
+                problem = where + "NumUniverses " + std::to_string(*declared) +
+                          " is out of range (1 to 64000)";
         } else if (declared) {
             count = *declared;
         }
@@ -135,8 +136,8 @@ void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& gr
     if (!continues) {
         XController c;
         c.line = line;
-        c.type = isNetworkProtocol(type) ? std::string(kEthernet)
-                                         : (type == "NULL" ? "Null" : "Serial");
+        c.type =
+            isNetworkProtocol(type) ? std::string(kEthernet) : (type == "NULL" ? "Null" : "Serial");
         c.name = text(n.value(QStringLiteral("Description")));
         if (c.name.empty()) c.name = "Unnamed";
         c.ip = address;
@@ -261,11 +262,11 @@ NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existi
         if (in.isStartElement()) {
             const bool controller = in.name() == QLatin1String("Controller");
             const bool network = in.name() == QLatin1String("network");
-            const QString address = in.attributes()
-                                        .value(controller ? QStringLiteral("IP")
-                                                          : QStringLiteral("ComPort"))
-                                        .toString()
-                                        .trimmed();
+            const QString address =
+                in.attributes()
+                    .value(controller ? QStringLiteral("IP") : QStringLiteral("ComPort"))
+                    .toString()
+                    .trimmed();
             if (depth == 1 && (controller || network) && replaced.contains(address)) {
                 in.skipCurrentElement();
                 continue;
@@ -283,7 +284,8 @@ NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existi
         out.writeCurrentToken(in);
     }
     if (in.hasError()) {
-        result.error = QStringLiteral("Cannot merge into %1: %2").arg(existingPath, in.errorString());
+        result.error =
+            QStringLiteral("Cannot merge into %1: %2").arg(existingPath, in.errorString());
         return result;
     }
 

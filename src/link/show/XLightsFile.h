@@ -36,7 +36,8 @@ struct NetworksWriteResult {
 };
 
 // Writes a new networks file with these controllers, replacing `path` atomically.
-NetworksWriteResult writeNetworksFile(const QString& path, std::span<const XController> controllers);
+NetworksWriteResult writeNetworksFile(const QString& path,
+                                      std::span<const XController> controllers);
 
 // Writes `path` as the existing file's text with every Controller element whose IP one of
 // `controllers` has left out and `controllers` added at the end of the root; every other element

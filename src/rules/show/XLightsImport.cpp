@@ -51,13 +51,12 @@ std::string fitProblem(const TGlintraCtrl& record, const std::vector<XUniverse>&
                 return "output " + std::to_string(row.output) + " needs universe " +
                        universeText(u, artNet) + ", which xLights does not give it";
             }
-            const int64_t highest = u == row.endUniverse
-                                        ? row.endChannel
-                                        : rules::channelsPerUniverse(row.fourColour);
+            const int64_t highest =
+                u == row.endUniverse ? row.endChannel : rules::channelsPerUniverse(row.fourColour);
             if (highest > found->second) {
                 return "output " + std::to_string(row.output) + " uses channels up to " +
-                       std::to_string(highest) + " of universe " + universeText(u, artNet) +
-                       " (" + std::to_string(row.pixels) + " pixels of " +
+                       std::to_string(highest) + " of universe " + universeText(u, artNet) + " (" +
+                       std::to_string(row.pixels) + " pixels of " +
                        std::to_string(rules::channelsPerPixel(row.fourColour)) +
                        " channels), but xLights gives that universe " +
                        std::to_string(found->second) + " channels";
@@ -181,8 +180,8 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
     for (std::size_t i = 0; i < used.size(); ++i) moved[used[i]] = wanted.universes[i].number;
     bool consecutive = true;
     for (std::size_t i = 0; i < used.size(); ++i) {
-        consecutive = consecutive && wanted.universes[i].number == wanted.universes[0].number +
-                                                                       static_cast<int64_t>(i);
+        consecutive = consecutive && wanted.universes[i].number ==
+                                         wanted.universes[0].number + static_cast<int64_t>(i);
     }
     // An output's data runs on from one universe into the next: xLights must give those
     // universes one after the other.
@@ -191,9 +190,8 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
         for (int64_t u = row.startUniverse; u < row.endUniverse; ++u) {
             if (moved[u + 1] != moved[u] + 1) {
                 return refused(entry, "output " + std::to_string(row.output) +
-                                          " runs from universe " + std::to_string(u) +
-                                          " into " + std::to_string(u + 1) +
-                                          ", but xLights gives those as " +
+                                          " runs from universe " + std::to_string(u) + " into " +
+                                          std::to_string(u + 1) + ", but xLights gives those as " +
                                           std::to_string(moved[u]) + " and " +
                                           std::to_string(moved[u + 1]));
             }
@@ -266,8 +264,8 @@ ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> f
                 entry.state = State::NotFound;
                 entry.reason = "no controller answers from " + c.ip;
             } else if (at.size() > 1) {
-                entry = refused(entry, std::to_string(at.size()) +
-                                           " controllers answer from " + c.ip);
+                entry =
+                    refused(entry, std::to_string(at.size()) + " controllers answer from " + c.ip);
             } else {
                 entry = planController(c, found[at.front()]);
                 entry.listed = at.front();

@@ -87,7 +87,8 @@ ExportResult exportControllers(std::span<const TGlintraCtrl> found,
         XController out;
         while (takenIds.count(nextId) != 0) ++nextId;
         out.id = nextId++;
-        out.name = uniqueName(identity.nickname.empty() ? identity.model : identity.nickname, names);
+        out.name =
+            uniqueName(identity.nickname.empty() ? identity.model : identity.nickname, names);
         out.description = identity.model + " " + identity.mac;
         out.type = std::string(kEthernet);
         out.ip = identity.address;
@@ -105,11 +106,21 @@ std::string xmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     // XML 1.0 allows only tab, line feed and carriage return below 0x20, and

@@ -47,7 +47,7 @@ struct XController {
     int64_t id = 0;
     std::string name;
     std::string description;
-    std::string type;      // "Ethernet" for a controller on the network
+    std::string type;  // "Ethernet" for a controller on the network
     std::string ip;
     std::string protocol;  // "E131", "ArtNet", or another protocol xLights knows
     bool active = true;

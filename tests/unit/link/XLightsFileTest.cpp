@@ -12,8 +12,9 @@ namespace glintra::show {
 namespace {
 
 QByteArray networks(const char* body) {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Networks computer=\"show-pc\" "
-                      "GlobalFPPProxy=\"\">\n") +
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Networks computer=\"show-pc\" "
+               "GlobalFPPProxy=\"\">\n") +
            body + "</Networks>\n";
 }
 
@@ -34,7 +35,8 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
         std::size_t notes;
     } cases[] = {
         {"current layout, cumulative universes and an Art-Net number",
-         networks(R"(  <Controller Id="1" Name="Stage" Description="" Type="Ethernet" Vendor="" Model="" Variant="" AutoSize="0" ActiveState="Active" AutoLayout="1" AutoUpload="0" SuppressDuplicates="0" IP="10.77.0.41" Protocol="E131" FPPProxy="" Priority="100">
+         networks(
+             R"(  <Controller Id="1" Name="Stage" Description="" Type="Ethernet" Vendor="" Model="" Variant="" AutoSize="0" ActiveState="Active" AutoLayout="1" AutoUpload="0" SuppressDuplicates="0" IP="10.77.0.41" Protocol="E131" FPPProxy="" Priority="100">
     <network ComPort="10.77.0.41" BaudRate="1" NetworkType="E131" MaxChannels="510"/>
     <network ComPort="10.77.0.41" BaudRate="2" NetworkType="E131" MaxChannels="510"/>
     <network ComPort="10.77.0.41" BaudRate="3" NetworkType="E131" MaxChannels="300"/>
@@ -49,12 +51,14 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
           {"Porch", "Ethernet", "10.77.0.42", "ArtNet", true, {{291, 512}}, ""}},
          0},
         {"MaxChannels above 512 reads as 512, with a note",
-         networks(R"(<Controller Name="Big" Type="Ethernet" IP="10.0.0.1" Protocol="E131"><network BaudRate="7" MaxChannels="600"/></Controller>)"),
+         networks(
+             R"(<Controller Name="Big" Type="Ethernet" IP="10.0.0.1" Protocol="E131"><network BaudRate="7" MaxChannels="600"/></Controller>)"),
          false,
          {{"Big", "Ethernet", "10.0.0.1", "E131", true, {{7, 512}}, ""}},
          1},
         {"unknown controller types and elements, inactive controllers",
-         networks(R"(<Controller Name="Dongle" Type="Serial" ComPort="/dev/ttyUSB0"><network NetworkType="DMX" BaudRate="250000" MaxChannels="512"/></Controller>
+         networks(
+             R"(<Controller Name="Dongle" Type="Serial" ComPort="/dev/ttyUSB0"><network NetworkType="DMX" BaudRate="250000" MaxChannels="512"/></Controller>
 <Unknown><Controller Name="nested, ignored"/></Unknown>
 <Controller Name="Off" Type="Ethernet" IP="10.0.0.2" Protocol="E131" ActiveState="Inactive"><other/><network BaudRate="4" MaxChannels="510"/></Controller>
 <Controller Name="Old flag" Type="Ethernet" IP="10.0.0.3" Protocol="E131" Active="0"/>
@@ -72,14 +76,25 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
 )"),
          false,
          {{"No IP", "Ethernet", "", "E131", true, {}, "attribute IP is missing"},
-          {"Bad", "Ethernet", "10.0.0.4", "E131", true, {{1, 510}},
+          {"Bad",
+           "Ethernet",
+           "10.0.0.4",
+           "E131",
+           true,
+           {{1, 510}},
            "network 2: attribute BaudRate is not a number (\"two\")"},
-          {"No size", "Ethernet", "10.0.0.5", "E131", true, {},
+          {"No size",
+           "Ethernet",
+           "10.0.0.5",
+           "E131",
+           true,
+           {},
            "network 1: attribute MaxChannels is missing"},
           {"Good", "Ethernet", "10.0.0.6", "E131", true, {{9, 510}}, ""}},
          0},
         {"older layout: NumUniverses, runs split by address and gaps, disabled networks",
-         networks(R"(<network NetworkType="E131" ComPort="10.0.0.7" BaudRate="1" MaxChannels="510" NumUniverses="3" Description="Tree"/>
+         networks(
+             R"(<network NetworkType="E131" ComPort="10.0.0.7" BaudRate="1" MaxChannels="510" NumUniverses="3" Description="Tree"/>
 <network NetworkType="E131" ComPort="10.0.0.7" BaudRate="4" MaxChannels="510" Enabled="No"/>
 <network NetworkType="E131" ComPort="10.0.0.7" BaudRate="9" MaxChannels="510"/>
 <network NetworkType="ArtNet" ComPort="10.0.0.8" BaudRate="0" MaxChannels="512" Enabled="No"/>
@@ -87,7 +102,13 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
 <e131sync universe="7000"/>
 )"),
          true,
-         {{"Tree", "Ethernet", "10.0.0.7", "E131", true, {{1, 510}, {2, 510}, {3, 510}, {4, 510}}, ""},
+         {{"Tree",
+           "Ethernet",
+           "10.0.0.7",
+           "E131",
+           true,
+           {{1, 510}, {2, 510}, {3, 510}, {4, 510}},
+           ""},
           {"Unnamed", "Ethernet", "10.0.0.7", "E131", true, {{9, 510}}, ""},
           {"Unnamed", "Ethernet", "10.0.0.8", "ArtNet", false, {{0, 512}}, ""},
           {"Unnamed", "Null", "", "NULL", true, {{1, 100}}, ""}},
@@ -131,7 +152,8 @@ TEST(XLightsReader, RefusesWhatIsNotAWholeNetworksFile) {
         {"another root", "<rss><channel/></rss>", "its root element is <rss>, not <Networks>"},
         {"garbage after the root", whole + "<Networks/>", "it is not well-formed XML"},
         {"NumUniverses adding up past any show",
-         networks(R"(<network NetworkType="E131" ComPort="10.0.0.1" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
+         networks(
+             R"(<network NetworkType="E131" ComPort="10.0.0.1" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
 <network NetworkType="E131" ComPort="10.0.0.2" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
 <network NetworkType="E131" ComPort="10.0.0.3" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
 <network NetworkType="E131" ComPort="10.0.0.4" BaudRate="1" MaxChannels="510" NumUniverses="64000"/>
@@ -196,7 +218,8 @@ TEST(XLightsWriter, WritesAFileTheReaderReadsBack) {
 TEST(XLightsWriter, AMergeReplacesTheSameIpKeepsTheRestAndKeepsABackup) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("xlights_networks.xml"));
-    const QByteArray before = networks(R"(  <Controller Id="1" Name="Old stage" Type="Ethernet" IP="10.0.0.1" Protocol="E131">
+    const QByteArray before = networks(
+        R"(  <Controller Id="1" Name="Old stage" Type="Ethernet" IP="10.0.0.1" Protocol="E131">
     <network ComPort="10.0.0.1" BaudRate="1" NetworkType="E131" MaxChannels="510"/>
   </Controller>
   <Controller Id="7" Name="Falcon" Type="Ethernet" IP="10.0.0.9" Protocol="DDP" Vendor="Falcon" Custom="kept">

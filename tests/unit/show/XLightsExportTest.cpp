@@ -66,8 +66,10 @@ TEST(XLightsExport, OneControllerPerFoundControllerWithTheUniversesItsOutputsUse
 
     const std::string xml = controllerXml(first);
     EXPECT_NE(xml.find(R"(Name="Stage &amp; &quot;left&quot;")"), std::string::npos) << xml;
-    EXPECT_NE(xml.find(R"(<network ComPort="10.77.0.41" BaudRate="2" NetworkType="E131" MaxChannels="510"/>)"),
-              std::string::npos)
+    EXPECT_NE(
+        xml.find(
+            R"(<network ComPort="10.77.0.41" BaudRate="2" NetworkType="E131" MaxChannels="510"/>)"),
+        std::string::npos)
         << xml;
     EXPECT_NE(xml.find(R"(ActiveState="Active")"), std::string::npos);
 }
@@ -76,12 +78,8 @@ TEST(XLightsExport, TextIsEscapedForAnAttribute) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"plain", "plain"},
-        {"a<b>&c", "a&lt;b&gt;&amp;c"},
-        {"\"'", "&quot;&apos;"},
-        {"tab\there", "tab&#9;here"},
-        {std::string("nul\x01", 4), "nul "},
-        {"Zürich", "Zürich"},
+        {"plain", "plain"},           {"a<b>&c", "a&lt;b&gt;&amp;c"},      {"\"'", "&quot;&apos;"},
+        {"tab\there", "tab&#9;here"}, {std::string("nul\x01", 4), "nul "}, {"Zürich", "Zürich"},
     };
     for (const auto& c : cases) EXPECT_EQ(xmlEscape(c.in), c.out) << c.in;
     EXPECT_EQ(artNetText(0), "0:0:0");
