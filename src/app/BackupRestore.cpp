@@ -10,6 +10,7 @@
 
 #include "app/Pause.h"
 #include "app/RestoreSelectionDialog.h"
+#include "app/WindowRestoreChannel.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
@@ -32,13 +33,6 @@ QString textOf(const Text& text) {
 
 QString macOf(const MacAddress& mac) {
     return QString::fromStdString(macText(mac));
-}
-
-QString nameOf(const TGlintraCtrl& record) {
-    const DeviceTable::Cells cells = DeviceTable::cellsFor(record, '.');
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(QString::fromStdU16String(cells[DeviceTable::ModelColumn]),
-             QString::fromStdU16String(cells[DeviceTable::NicknameColumn]), macOf(record.MAC));
 }
 
 // The file dialog of Qt itself rather than the platform's, so that it looks and behaves alike
@@ -91,7 +85,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
     }
     const TGlintraCtrl& onto = listed[*target.listed];
     candidate.title = QStringLiteral("%1 at %2")
-                          .arg(nameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
+                          .arg(windowNameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
     if (target.state == ops::RestoreTarget::State::Refused) {
         candidate.notPossible = QStringLiteral("Cannot be restored: %1")
                                     .arg(QString::fromStdString(target.plan.refusal));
@@ -105,60 +99,6 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
     }
     return candidate;
 }
-
-// The window's way to its controllers: the messages through the link, then one search whose
-// replies the write check compares, waiting until every controller has its outcome (the
-// check's own time limit ends the wait for one that stays silent).
-class WindowRestoreChannel : public ops::RestoreChannel {
-  public:
-    WindowRestoreChannel(ControllerLink& link, std::function<void()> search)
-        : link_(link), search_(std::move(search)) {}
-
-    QString send(const TGlintraCtrl& record) override {
-        if (sendConfiguration(link_.endpoint(), record) == SendOutcome::Sent) return {};
-        return QStringLiteral("%1: the settings could not be sent").arg(nameOf(record));
-    }
-
-    void verify(std::span<const TGlintraCtrl> sent,
-                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override {
-        std::map<MacAddress, QString> awaited;
-        for (const TGlintraCtrl& record : sent) {
-            awaited[record.MAC] = nameOf(record);
-            link_.verifier().expect(record);
-        }
-        QEventLoop loop;
-        const auto finish = [&](const TGlintraCtrl& s, const QString& failure) {
-            const auto it = awaited.find(s.MAC);
-            if (it == awaited.end()) return;
-            done(s, failure.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(it->second,
-                                                                                  failure));
-            awaited.erase(it);
-            if (awaited.empty()) loop.quit();
-        };
-        WriteVerifier& verifier = link_.verifier();
-        const auto c1 = QObject::connect(&verifier, &WriteVerifier::verified, &loop,
-                                         [&](const TGlintraCtrl& s) { finish(s, {}); });
-        const auto c2 = QObject::connect(
-            &verifier, &WriteVerifier::disagreed, &loop,
-            [&](const TGlintraCtrl& s, const std::vector<config::FieldDifference>& differences) {
-                finish(s, QStringLiteral("did not take %1").arg(differencesText(differences)));
-            });
-        const auto c3 = QObject::connect(
-            &verifier, &WriteVerifier::unanswered, &loop, [&](const TGlintraCtrl& s) {
-                finish(s, QStringLiteral("did not answer after the restore"));
-            });
-        pauseWithoutFreezing(kSettleMs);
-        search_();
-        if (!awaited.empty()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        QObject::disconnect(c1);
-        QObject::disconnect(c2);
-        QObject::disconnect(c3);
-    }
-
-  private:
-    ControllerLink& link_;
-    std::function<void()> search_;
-};
 
 }  // namespace
 
@@ -193,7 +133,7 @@ void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
     if (!outcome.leftOut.empty()) {
         QStringList leftOut;
         for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
-            leftOut << QStringLiteral("%1: %2").arg(nameOf(left.record),
+            leftOut << QStringLiteral("%1: %2").arg(windowNameOf(left.record),
                                                     QString::fromStdString(left.reason));
         }
         MessageBoxes::show(

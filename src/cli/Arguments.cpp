@@ -129,6 +129,32 @@ const std::vector<CommandSpec>& commandSpecs() {
          "another model or generation or cannot take the saved outputs and pixels. A\n"
          "controller that does not answer is reported and counts as failed; the others go\n"
          "on. Without --yes, on a terminal, the command asks before sending.\n"},
+        {"xlights",
+         "export|import [FILE]",
+         1,
+         2,
+         "write the controllers into an xLights networks file, or configure them from one",
+         {kAdapter,
+          kTimeout,
+          kPoll,
+          {"-o", "FILE", "export: the networks file to write (default: standard output)"},
+          {"--merge", "EXISTING.xml",
+           "export: keep that file's other controllers, replace those with the same IP"},
+          {"--dry-run", "", "import: show what would change and send nothing"},
+          {"--yes", "", "import: do not ask before sending"}},
+         "xlights export writes one xLights Controller (Type Ethernet, Protocol E131 or\n"
+         "ArtNet, ActiveState Active) per controller that answers, with one universe per\n"
+         "universe its outputs use, MaxChannels 510 for 3-colour pixels and 512 for\n"
+         "4-colour ones; Art-Net universes are numbered as xLights does (net x 256 + subnet\n"
+         "x 16 + universe). Controllers on BNM, in their bootloader or without pixels are\n"
+         "left out and said so. --merge keeps the existing file as EXISTING.xml.bak and\n"
+         "writes EXISTING.xml (or -o FILE) with the new controllers in. xlights import FILE\n"
+         "reads the whole networks file, matches each xLights controller by IP and plans\n"
+         "its protocol, start universe and channel (one start when the universes are\n"
+         "consecutive, the per-output table otherwise), checks that the outputs fit the\n"
+         "channels xLights gives, prints every change and every refusal, and sends through\n"
+         "the restore's configure-and-verify. Exit 1 when any xLights controller is refused,\n"
+         "has no controller at its IP or did not take its settings.\n"},
         {"firmware",
          "TARGET... FILE.hex",
          2,

@@ -4,6 +4,7 @@
 
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
+#include "cli/SessionRestoreChannel.h"
 #include "cli/Values.h"
 #include "rules/restore/RestoreRules.h"
 #include "link/backup/BackupFile.h"
@@ -83,21 +84,6 @@ void printPlan(QTextStream& out, const PlannedRestore& p) {
     }
     out.flush();
 }
-
-// The command line's way to a controller: one poll per controller after the messages, each
-// reply compared with what was sent.
-class SessionRestoreChannel : public ops::RestoreChannel {
-  public:
-    explicit SessionRestoreChannel(Session& session) : session_(session) {}
-    QString send(const TGlintraCtrl& record) override { return session_.sendConfiguration(record); }
-    void verify(std::span<const TGlintraCtrl> sent,
-                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override {
-        for (const TGlintraCtrl& record : sent) done(record, session_.verifyTaken(record));
-    }
-
-  private:
-    Session& session_;
-};
 
 }  // namespace
 

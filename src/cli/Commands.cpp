@@ -27,6 +27,7 @@ Runner runnerOf(std::string_view command) {
     if (command == "set") return runSet;
     if (command == "backup") return runBackup;
     if (command == "restore") return runRestore;
+    if (command == "xlights") return runXLights;
     return runFirmware;
 }
 

@@ -20,5 +20,6 @@ ExitCode runFirmware(Session& session, const Invocation& invocation);
 ExitCode runSet(Session& session, const Invocation& invocation);
 ExitCode runBackup(Session& session, const Invocation& invocation);
 ExitCode runRestore(Session& session, const Invocation& invocation);
+ExitCode runXLights(Session& session, const Invocation& invocation);
 
 }  // namespace glintra::cli

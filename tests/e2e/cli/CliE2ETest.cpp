@@ -734,6 +734,141 @@ TEST(CliCutOff, CutOffTransferExitsOne) {
     EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
 }
 
+// netns-run --fleet fleets/xlights.json: 10.77.0.61 simple from universe 1 (16 outputs),
+// 10.77.0.62 simple from universe 17 (4 outputs), 10.77.0.63 Art-Net per output on universes
+// 40, 41, 45 and 46, 10.77.0.64 on BNM.
+QString readText(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The file with the universe of one network element of the controller at `ip` changed.
+QString withUniverse(QString text, const QString& ip, int from, int to) {
+    const QString old = QStringLiteral("ComPort=\"%1\" BaudRate=\"%2\"").arg(ip).arg(from);
+    EXPECT_TRUE(text.contains(old)) << old.toStdString();
+    return text.replace(old, QStringLiteral("ComPort=\"%1\" BaudRate=\"%2\"").arg(ip).arg(to));
+}
+
+bool receivedConfig(const char* ip) {
+    settle(ip);
+    return e2e::stateOf(ip)["received"].toObject().contains("config");
+}
+
+QJsonArray universesOf(const QJsonObject& settings) {
+    return settings["AdvUniv"].toArray();
+}
+
+TEST(CliXLights, ExportThenImportChangesOnlyWhatTheFileChanged) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("xlights_networks.xml"));
+    const ToolRun exported = glintra({"xlights", "export", "-o", file});
+    ASSERT_EQ(exported.exitCode, 0) << describe(exported);
+    EXPECT_TRUE(exported.out.contains("Exported 3 controller(s)")) << describe(exported);
+    EXPECT_TRUE(exported.err.contains("10.77.0.64") && exported.err.contains("BNM"))
+        << describe(exported);
+    const QString text = readText(file);
+    EXPECT_EQ(text.count("<Controller "), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"(Name="Right")") && text.contains(R"(Protocol="ArtNet")"))
+        << text.toStdString();
+
+    // The same fleet already has what the file gives it: nothing to change, nothing sent.
+    const ToolRun same = glintra({"xlights", "import", file, "--yes"});
+    ASSERT_EQ(same.exitCode, 0) << describe(same);
+    EXPECT_EQ(same.out.count("Unchanged "), 3) << describe(same);
+    for (const char* ip : {"10.77.0.61", "10.77.0.62", "10.77.0.63"}) {
+        EXPECT_FALSE(receivedConfig(ip)) << ip;
+    }
+
+    // Two controllers' universes changed: a simple start moved, and two per-output universes.
+    QString changed = text;
+    for (int u = 17; u <= 20; ++u) changed = withUniverse(changed, "10.77.0.62", u, u + 100);
+    changed = withUniverse(changed, "10.77.0.63", 45, 50);
+    changed = withUniverse(changed, "10.77.0.63", 46, 51);
+    const QString edited = writeFile(folder, QStringLiteral("edited.xml"), changed.toStdString());
+    const QJsonObject before62 = settingsOf("10.77.0.62");
+    const QJsonObject before63 = settingsOf("10.77.0.63");
+
+    const ToolRun dryRun = glintra({"xlights", "import", edited, "--dry-run"});
+    ASSERT_EQ(dryRun.exitCode, 0) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("startUniverse: 17,18,19,20 -> 117,118,119,120"))
+        << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("startUniverse: 40,41,45,46 -> 40,41,50,51"))
+        << describe(dryRun);
+    EXPECT_FALSE(receivedConfig("10.77.0.62"));
+    EXPECT_FALSE(receivedConfig("10.77.0.63"));
+
+    const ToolRun import = glintra({"xlights", "import", edited, "--yes"});
+    ASSERT_EQ(import.exitCode, 0) << describe(import);
+    EXPECT_EQ(import.out.count("Configured and verified "), 2) << describe(import);
+    EXPECT_FALSE(receivedConfig("10.77.0.61"));
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.62"));
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.63"));
+    QJsonObject after62 = settingsOf("10.77.0.62");
+    QJsonObject after63 = settingsOf("10.77.0.63");
+    EXPECT_EQ(universesOf(after62), numbers({117, 118, 119, 120}));
+    EXPECT_EQ(universesOf(after63), numbers({40, 41, 50, 51}));
+    // Nothing else changed on either.
+    after62["AdvUniv"] = before62["AdvUniv"];
+    after63["AdvUniv"] = before63["AdvUniv"];
+    EXPECT_EQ(after62, before62);
+    EXPECT_EQ(after63, before63);
+}
+
+TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
+    QTemporaryDir folder;
+    const QString good = folder.filePath(QStringLiteral("good.xml"));
+    ASSERT_EQ(glintra({"xlights", "export", "-o", good}).exitCode, 0);
+    // Every bad file would otherwise move 10.77.0.61, which nothing else here changes.
+    const QString moved = withUniverse(readText(good), "10.77.0.61", 1, 501);
+    const std::string whole = moved.toStdString();
+    QString twice = moved;
+    const qsizetype start = twice.indexOf("<Controller ");
+    const qsizetype end = twice.indexOf("</Controller>") + 14;
+    twice.insert(end, QString(twice.mid(start, end - start)).replace(R"(Name="Left")",
+                                                                      R"(Name="Left again")"));
+    const struct {
+        const char* name;
+        std::string content;
+        const char* error;
+    } cases[] = {
+        {"not XML", "Controller,IP\nLeft,10.77.0.61\n", "not an XML file"},
+        {"cut short", whole.substr(0, whole.size() / 2), "cut short"},
+        {"huge", std::string(17 * 1024 * 1024, ' '), "it is larger than"},
+        {"the same IP twice", twice.toStdString(),
+         "xLights lists 10.77.0.61 twice: \"Left\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(folder, QStringLiteral("bad.xml"), c.content);
+        const ToolRun run = glintra({"xlights", "import", path, "--yes"});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.error))) << describe(run);
+        EXPECT_TRUE(run.err.contains("nothing sent")) << describe(run);
+        if (QString::fromLatin1(c.name) == "the same IP twice") {
+            EXPECT_TRUE(run.err.contains("\"Left again\"")) << describe(run);
+        }
+    }
+    EXPECT_FALSE(receivedConfig("10.77.0.61"));
+
+    // A merge keeps the other controllers and the old file beside it.
+    const QString merged = writeFile(
+        folder, QStringLiteral("show.xml"),
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<Networks computer="show-pc">
+  <Controller Id="1" Name="Left" Type="Ethernet" IP="10.77.0.99" Protocol="DDP"/>
+  <Controller Id="2" Name="Old" Type="Ethernet" IP="10.77.0.61" Protocol="E131"/>
+</Networks>
+)");
+    const ToolRun merge = glintra({"xlights", "export", "--merge", merged});
+    ASSERT_EQ(merge.exitCode, 0) << describe(merge);
+    const QString after = readText(merged);
+    EXPECT_TRUE(after.contains(R"(IP="10.77.0.99")")) << after.toStdString();
+    EXPECT_FALSE(after.contains(R"(Name="Old")")) << after.toStdString();
+    EXPECT_TRUE(after.contains(R"(Name="Left_2")")) << after.toStdString();
+    EXPECT_TRUE(readText(merged + ".bak").contains(R"(Name="Old")"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {

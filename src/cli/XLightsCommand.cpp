@@ -1,0 +1,188 @@
+// glintra xlights export and import: the controllers found, to and from an xLights networks
+// file.
+#include <QStringList>
+
+#include "cli/Commands.h"
+#include "cli/RecordFields.h"
+#include "cli/SessionRestoreChannel.h"
+#include "link/BoundedFile.h"
+#include "link/ops/RestoreOperation.h"
+#include "link/ops/XLightsOperation.h"
+#include "link/show/XLightsFile.h"
+#include "rules/show/XLightsImport.h"
+#include "rules/show/XLightsNetworks.h"
+
+namespace glintra::cli {
+
+namespace {
+
+QString fromUtf8(const std::string& text) {
+    return printable(QString::fromStdString(text));
+}
+
+QString xlightsName(const show::ImportEntry& entry) {
+    return QStringLiteral("xLights \"%1\" (%2)").arg(fromUtf8(entry.name), fromUtf8(entry.ip));
+}
+
+ExitCode runExport(Session& session, const Invocation& invocation) {
+    for (const char* importOnly : {"--dry-run", "--yes"}) {
+        if (invocation.has(importOnly)) {
+            return session.usage(QStringLiteral("%1 is for xlights import").arg(importOnly));
+        }
+    }
+    const auto output = invocation.value("-o");
+    if (output && output->empty()) return session.usage(QStringLiteral("-o needs a file name"));
+    const auto mergeInto = invocation.value("--merge");
+    if (mergeInto && mergeInto->empty()) {
+        return session.usage(QStringLiteral("--merge needs the existing networks file"));
+    }
+    // The file to merge into must be usable before any controller is asked anything.
+    if (mergeInto) {
+        const QString path = QString::fromStdString(*mergeInto);
+        const files::BoundedRead read = files::readBoundedFile(path, show::kMaxNetworksFileBytes);
+        if (!read.read()) {
+            return session.fail(QStringLiteral("Cannot read %1: %2").arg(path, read.reason));
+        }
+        if (const auto parsed = show::parseNetworks(read.bytes); !parsed.file) {
+            return session.fail(QStringLiteral("Cannot merge into %1: %2").arg(path, parsed.error));
+        }
+    }
+
+    if (const auto code = session.open()) return *code;
+    if (const auto code = session.pollAll()) return *code;
+    if (!output && !mergeInto) {
+        const show::ExportResult exported = ops::xlightsControllers(session.replies());
+        for (const std::string& left : exported.leftOut) {
+            session.err() << "glintra: left out " << fromUtf8(left) << Qt::endl;
+        }
+        if (exported.controllers.empty()) {
+            return session.fail(QStringLiteral("no controller to export"));
+        }
+        session.out() << QString::fromStdString(show::networksXml(exported.controllers, "glintra"));
+        session.out().flush();
+        return kSuccess;
+    }
+
+    const QString target = QString::fromStdString(output ? *output : *mergeInto);
+    const std::optional<QString> merge =
+        mergeInto ? std::optional<QString>(QString::fromStdString(*mergeInto)) : std::nullopt;
+    const ops::XLightsExportOutcome outcome =
+        ops::exportToXLights(session.replies(), target, merge);
+    for (const QString& left : outcome.leftOut) {
+        session.err() << "glintra: left out " << printable(left) << Qt::endl;
+    }
+    if (outcome.status != ops::XLightsExportOutcome::Status::Written) {
+        return session.fail(outcome.error);
+    }
+    session.out() << "Exported " << outcome.written << " controller(s) to " << target << Qt::endl;
+    if (!outcome.backup.isEmpty()) {
+        session.out() << "The previous file is kept as " << outcome.backup << Qt::endl;
+    }
+    return kSuccess;
+}
+
+void printEntry(QTextStream& out, const show::ImportEntry& entry, const Session& session) {
+    using State = show::ImportEntry::State;
+    const QString who = entry.listed ? describe(session.replies()[*entry.listed]) : QString();
+    switch (entry.state) {
+        case State::Changes:
+            out << "Change " << who << " as " << xlightsName(entry) << ": "
+                << entry.plan.changes.size() << " field(s), layout " << fromUtf8(entry.layout)
+                << '\n';
+            for (const rules::FieldChange& c : entry.plan.changes) {
+                out << "  " << fromUtf8(c.field) << ": " << fromUtf8(c.from) << " -> "
+                    << fromUtf8(c.to) << '\n';
+            }
+            break;
+        case State::Unchanged:
+            out << "Unchanged " << who << " as " << xlightsName(entry)
+                << ": it already has what xLights gives it\n";
+            break;
+        case State::Refused:
+            out << "Refused " << xlightsName(entry);
+            if (!who.isEmpty()) out << " for " << who;
+            out << ": " << fromUtf8(entry.reason) << '\n';
+            break;
+        case State::NotFound:
+            out << "Not found " << xlightsName(entry) << ": " << fromUtf8(entry.reason) << '\n';
+            break;
+        case State::LeftAlone:
+            out << "Left alone " << xlightsName(entry) << ": " << fromUtf8(entry.reason) << '\n';
+            break;
+    }
+}
+
+ExitCode runImport(Session& session, const Invocation& invocation) {
+    for (const char* exportOnly : {"-o", "--merge"}) {
+        if (invocation.has(exportOnly)) {
+            return session.usage(QStringLiteral("%1 is for xlights export").arg(exportOnly));
+        }
+    }
+    // The whole file is read and checked before any controller is asked anything.
+    ops::XLightsImportPreview preview =
+        ops::readXLightsImport(QString::fromStdString(invocation.arguments[1]));
+    if (!preview.ok()) return session.fail(preview.error + QStringLiteral("; nothing sent"));
+    for (const std::string& note : preview.file.notes) {
+        session.err() << "glintra: note: " << fromUtf8(note) << Qt::endl;
+    }
+
+    if (const auto code = session.open()) return *code;
+    if (const auto code = session.pollAll()) return *code;
+    ops::planXLightsImport(preview, session.replies());
+    if (!preview.ok()) return session.fail(preview.error + QStringLiteral("; nothing sent"));
+
+    for (const show::ImportEntry& entry : preview.plan.entries) {
+        printEntry(session.out(), entry, session);
+    }
+    session.out().flush();
+    const std::vector<const rules::RestorePlan*> toSend = preview.toSend();
+    const int notTaken = preview.notTaken();
+    if (invocation.has("--dry-run") || toSend.empty()) {
+        if (notTaken) {
+            return session.fail(QStringLiteral("%1 xLights controller(s) not taken").arg(notTaken));
+        }
+        return kSuccess;
+    }
+    if (!invocation.has("--yes") && session.canAsk() &&
+        !session.askYes(QStringLiteral("Send to %1 controller(s)?").arg(toSend.size()))) {
+        return session.fail(QStringLiteral("nothing sent"));
+    }
+
+    int failed = 0;
+    SessionRestoreChannel channel(session);
+    ops::sendRestores(toSend, channel, [&](const ops::RestoreResult& result) {
+        if (!result.verified) {
+            session.fail(result.failure);
+            ++failed;
+            return;
+        }
+        session.out() << "Configured and verified " << describe(result.record) << Qt::endl;
+    });
+    if (failed + notTaken > 0) {
+        return session.fail(
+            QStringLiteral("%1 xLights controller(s) not taken").arg(failed + notTaken));
+    }
+    return kSuccess;
+}
+
+}  // namespace
+
+ExitCode runXLights(Session& session, const Invocation& invocation) {
+    const std::string& action = invocation.arguments[0];
+    if (action == "export") {
+        if (invocation.arguments.size() != 1) {
+            return session.usage(QStringLiteral("xlights export takes no FILE; name it with -o"));
+        }
+        return runExport(session, invocation);
+    }
+    if (action == "import") {
+        if (invocation.arguments.size() != 2) {
+            return session.usage(QStringLiteral("xlights import needs the networks FILE"));
+        }
+        return runImport(session, invocation);
+    }
+    return session.usage(
+        QStringLiteral("xlights takes export or import, not \"%1\"").arg(fromUtf8(action)));
+}
+
+}  // namespace glintra::cli

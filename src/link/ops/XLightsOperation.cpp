@@ -1,0 +1,127 @@
+#include "link/ops/XLightsOperation.h"
+
+#include <algorithm>
+#include <set>
+
+#include "link/BoundedFile.h"
+#include "link/show/XLightsFile.h"
+#include "model/NetworkAddress.h"
+#include "rules/fleet/PatchRows.h"
+
+namespace glintra::ops {
+
+namespace {
+
+// In address order, as discover and the patch list them, so two exports of one fleet are the
+// same file.
+std::vector<TGlintraCtrl> inAddressOrder(std::span<const TGlintraCtrl> found) {
+    std::vector<TGlintraCtrl> sorted(found.begin(), found.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
+                         return std::pair(toUint32(a.CurrentIP), a.MAC) <
+                                std::pair(toUint32(b.CurrentIP), b.MAC);
+                     });
+    return sorted;
+}
+
+}  // namespace
+
+show::ExportResult xlightsControllers(std::span<const TGlintraCtrl> found,
+                                      const show::XNetworksFile* mergeBase) {
+    const std::vector<TGlintraCtrl> sorted = inAddressOrder(found);
+    const std::vector<fleet::PatchRow> rows = fleet::patchRows(sorted);
+    show::ExportResult exported = show::exportControllers(sorted, rows);
+    if (!mergeBase) return exported;
+    std::set<std::string> replaced, names;
+    std::set<int64_t> ids;
+    for (const show::XController& c : exported.controllers) replaced.insert(c.ip);
+    for (const show::XController& c : mergeBase->controllers) {
+        if (replaced.count(c.ip) != 0) continue;
+        names.insert(c.name);
+        ids.insert(c.id);
+    }
+    return show::exportControllers(sorted, rows, names, ids);
+}
+
+XLightsExportOutcome exportToXLights(std::span<const TGlintraCtrl> found, const QString& path,
+                                     const std::optional<QString>& mergeInto) {
+    XLightsExportOutcome outcome;
+    outcome.path = path;
+    QByteArray existing;
+    std::optional<show::XNetworksFile> base;
+    if (mergeInto) {
+        const files::BoundedRead read =
+            files::readBoundedFile(*mergeInto, show::kMaxNetworksFileBytes);
+        if (!read.read()) {
+            outcome.error = QStringLiteral("Cannot read %1: %2").arg(*mergeInto, read.reason);
+            return outcome;
+        }
+        show::NetworksReadResult parsed = show::parseNetworks(read.bytes);
+        if (!parsed.file) {
+            outcome.error =
+                QStringLiteral("Cannot merge into %1: %2").arg(*mergeInto, parsed.error);
+            return outcome;
+        }
+        existing = read.bytes;
+        base = std::move(parsed.file);
+    }
+    const show::ExportResult exported = xlightsControllers(found, base ? &*base : nullptr);
+    for (const std::string& left : exported.leftOut) {
+        outcome.leftOut << QString::fromStdString(left);
+    }
+    if (exported.controllers.empty()) {
+        outcome.status = XLightsExportOutcome::Status::NothingToExport;
+        outcome.error = QStringLiteral("no controller to export");
+        return outcome;
+    }
+    const show::NetworksWriteResult written =
+        base ? show::mergeNetworksFile(path, *mergeInto, existing, exported.controllers)
+             : show::writeNetworksFile(path, exported.controllers);
+    outcome.backup = written.backup;
+    if (!written.written) {
+        outcome.error = written.error;
+        return outcome;
+    }
+    outcome.status = XLightsExportOutcome::Status::Written;
+    outcome.written = static_cast<int>(exported.controllers.size());
+    return outcome;
+}
+
+std::vector<const rules::RestorePlan*> XLightsImportPreview::toSend() const {
+    std::vector<const rules::RestorePlan*> plans;
+    for (const show::ImportEntry& entry : plan.entries) {
+        if (entry.state == show::ImportEntry::State::Changes) plans.push_back(&entry.plan);
+    }
+    return plans;
+}
+
+int XLightsImportPreview::notTaken() const {
+    return static_cast<int>(
+        std::count_if(plan.entries.begin(), plan.entries.end(), [](const auto& e) {
+            return e.state == show::ImportEntry::State::Refused ||
+                   e.state == show::ImportEntry::State::NotFound;
+        }));
+}
+
+XLightsImportPreview readXLightsImport(const QString& path) {
+    XLightsImportPreview preview;
+    preview.path = path;
+    show::NetworksReadResult read = show::readNetworksFile(path);
+    if (!read.file) {
+        preview.error = read.error;
+        return preview;
+    }
+    preview.file = std::move(*read.file);
+    return preview;
+}
+
+void planXLightsImport(XLightsImportPreview& preview, std::span<const TGlintraCtrl> found) {
+    if (!preview.ok()) return;
+    preview.plan = show::planImport(preview.file, found);
+    if (!preview.plan.refusal.empty()) {
+        preview.error = QStringLiteral("Cannot use %1: %2")
+                            .arg(preview.path, QString::fromStdString(preview.plan.refusal));
+    }
+}
+
+}  // namespace glintra::ops

@@ -1,0 +1,279 @@
+#include "rules/show/XLightsImport.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "model/ConfigFields.h"
+#include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
+#include "rules/config/ConfigDraft.h"
+#include "rules/config/OutputLayout.h"
+#include "rules/config/StartChannel.h"
+#include "rules/fleet/PatchRows.h"
+
+namespace glintra::show {
+
+namespace {
+
+using State = ImportEntry::State;
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::vector<int64_t> universesUsed(std::span<const fleet::PatchRow> rows) {
+    std::set<int64_t> used;
+    for (const fleet::PatchRow& row : rows) {
+        if (row.channels <= 0) continue;
+        for (int64_t u = row.startUniverse; u <= row.endUniverse; ++u) used.insert(u);
+    }
+    return {used.begin(), used.end()};
+}
+
+std::string universeText(int64_t universe, bool artNet) {
+    std::string text = std::to_string(universe);
+    if (artNet) text += " (" + artNetText(universe) + ")";
+    return text;
+}
+
+// Empty when every output's channels lie in universes xLights gives, below each universe's
+// MaxChannels; otherwise the first output that does not fit and why.
+std::string fitProblem(const TGlintraCtrl& record, const std::vector<XUniverse>& given,
+                       bool artNet) {
+    std::map<int64_t, int64_t> capacity;
+    for (const XUniverse& u : given) capacity.emplace(u.number, u.maxChannels);
+    for (const fleet::PatchRow& row : fleet::patchRowsOf(record, 0)) {
+        if (row.channels <= 0) continue;
+        for (int64_t u = row.startUniverse; u <= row.endUniverse; ++u) {
+            const auto found = capacity.find(u);
+            if (found == capacity.end()) {
+                return "output " + std::to_string(row.output) + " needs universe " +
+                       universeText(u, artNet) + ", which xLights does not give it";
+            }
+            const int64_t highest =
+                u == row.endUniverse ? row.endChannel : rules::channelsPerUniverse(row.fourColour);
+            if (highest > found->second) {
+                return "output " + std::to_string(row.output) + " uses channels up to " +
+                       std::to_string(highest) + " of universe " + universeText(u, artNet) + " (" +
+                       std::to_string(row.pixels) + " pixels of " +
+                       std::to_string(rules::channelsPerPixel(row.fourColour)) +
+                       " channels), but xLights gives that universe " +
+                       std::to_string(found->second) + " channels";
+            }
+        }
+    }
+    return {};
+}
+
+struct Candidate {
+    TGlintraCtrl record;
+    std::string layout;
+};
+
+// The target with xLights' universes written in, its start channel `channel` where the simple
+// layout has one.
+Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int64_t>& moved,
+                        bool consecutive, std::optional<uint16_t> channel) {
+    Candidate c{target, {}};
+    TGlintraCtrl& rec = c.record;
+    const fleet::OutputPlan plan = fleet::outputPlan(target);
+    const bool legacy = isLegacy(target);
+    const std::vector<fleet::PatchRow> rows = fleet::patchRowsOf(target, 0);
+    const bool fourColour = !rows.empty() && rows.front().fourColour;
+    const auto movedTo = [&](int64_t u) {
+        const auto found = moved.find(u);
+        return static_cast<uint16_t>(found == moved.end() ? u : found->second);
+    };
+    if (!plan.simple) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
+            rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+        }
+        c.layout = "per output";
+        return c;
+    }
+    const uint16_t oldUniverse = legacy ? target.SacnUniv : target.AdvUniv[0];
+    const uint16_t start = channel.value_or(legacy ? target.SacnChan : target.AdvChan[0]);
+    const uint32_t pixels = target.NumNodes[0];
+    if (consecutive) {
+        const uint16_t universe = movedTo(oldUniverse);
+        const uint16_t oldStart = legacy ? target.SacnChan : target.AdvChan[0];
+        c.layout = "simple, from universe " + std::to_string(universe) + " channel " +
+                   std::to_string(start);
+        // Where nothing moves the record stays as reported, so that a controller already as
+        // xLights has it is left alone.
+        if (universe == oldUniverse && start == oldStart) return c;
+        // Otherwise the per-output tables are derived from the simple settings as the
+        // configuration dialog derives them on OK.
+        rules::calculateSimpleOutputs(rec, plan.outputs, {universe, start, pixels, fourColour});
+        if (legacy) {
+            rec.SacnUniv = universe;
+            rec.SacnChan = start;
+        }
+        return c;
+    }
+    // Universes apart: the per-output table, each output where the simple layout put it, moved.
+    rules::calculateSimpleOutputs(rec, plan.outputs, {oldUniverse, start, pixels, fourColour});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
+        rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
+    }
+    if (legacy) {
+        rec.SacnUniv = 0;
+        rec.SacnChan = 0;
+    } else {
+        rules::ConfigDraft draft = rules::makeConfigDraft(rec);
+        draft.storeSimpleOutputs(false);
+        rec = draft.record;
+    }
+    c.layout = "per output (xLights' universes are not consecutive)";
+    return c;
+}
+
+ImportEntry refused(ImportEntry entry, std::string why) {
+    entry.state = State::Refused;
+    entry.reason = std::move(why);
+    return entry;
+}
+
+}  // namespace
+
+ImportEntry planController(const XController& wanted, const TGlintraCtrl& target) {
+    ImportEntry entry;
+    entry.name = wanted.name;
+    entry.ip = wanted.ip;
+    if (!wanted.problem.empty()) return refused(entry, wanted.problem);
+    if (isInBootloader(target)) return refused(entry, "the controller runs its bootloader");
+    const bool artNet = wanted.protocol == kArtNet;
+    if (!artNet && wanted.protocol != kE131) {
+        return refused(entry, "xLights sends it " + wanted.protocol +
+                                  "; the controller takes sACN (E1.31) or Art-Net");
+    }
+    if (target.Protocol == fleet::kProtocolBnm) {
+        return refused(entry,
+                       "the controller runs BNM, the brand's own protocol; choose sACN or "
+                       "Art-Net in its configuration first");
+    }
+    if (artNet && target.Protocol != fleet::kProtocolArtNet &&
+        !rules::makeConfigDraft(target).protocolChoice()) {
+        return refused(entry, "xLights sends it Art-Net; its firmware offers sACN (E1.31) only");
+    }
+    if (wanted.universes.empty()) return refused(entry, "xLights gives it no universes");
+    const int64_t highest = artNet ? kHighestArtNetUniverse : kHighestSacnUniverse;
+    for (const XUniverse& u : wanted.universes) {
+        if (u.number < 1 || u.number > highest) {
+            return refused(entry, std::string(artNet ? "Art-Net universe " : "universe ") +
+                                      universeText(u.number, artNet) +
+                                      " is beyond what the controller holds (1 to " +
+                                      std::to_string(highest) + ")");
+        }
+    }
+
+    const std::vector<fleet::PatchRow> rows = fleet::patchRowsOf(target, 0);
+    const std::vector<int64_t> used = universesUsed(rows);
+    if (wanted.universes.size() < used.size()) {
+        return refused(entry, "universes too few: its outputs use " + std::to_string(used.size()) +
+                                  " (" + std::to_string(used.front()) + " to " +
+                                  std::to_string(used.back()) + "), xLights gives " +
+                                  std::to_string(wanted.universes.size()));
+    }
+    std::map<int64_t, int64_t> moved;
+    for (std::size_t i = 0; i < used.size(); ++i) moved[used[i]] = wanted.universes[i].number;
+    bool consecutive = true;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        consecutive = consecutive && wanted.universes[i].number ==
+                                         wanted.universes[0].number + static_cast<int64_t>(i);
+    }
+    // An output's data runs on from one universe into the next: xLights must give those
+    // universes one after the other.
+    for (const fleet::PatchRow& row : rows) {
+        if (row.channels <= 0) continue;
+        for (int64_t u = row.startUniverse; u < row.endUniverse; ++u) {
+            if (moved[u + 1] != moved[u] + 1) {
+                return refused(entry, "output " + std::to_string(row.output) +
+                                          " runs from universe " + std::to_string(u) + " into " +
+                                          std::to_string(u + 1) + ", but xLights gives those as " +
+                                          std::to_string(moved[u]) + " and " +
+                                          std::to_string(moved[u + 1]));
+            }
+        }
+    }
+
+    Candidate candidate = withUniverses(target, moved, consecutive, std::nullopt);
+    candidate.record.Protocol = artNet ? fleet::kProtocolArtNet : fleet::kProtocolSacn;
+    std::string problem = fitProblem(candidate.record, wanted.universes, artNet);
+    if (!problem.empty() && fleet::outputPlan(target).simple) {
+        Candidate fromOne = withUniverses(target, moved, consecutive, uint16_t{1});
+        fromOne.record.Protocol = candidate.record.Protocol;
+        if (fitProblem(fromOne.record, wanted.universes, artNet).empty()) {
+            candidate = std::move(fromOne);
+            problem.clear();
+        }
+    }
+    if (!problem.empty()) return refused(entry, problem);
+
+    entry.layout = candidate.layout;
+    entry.plan.record = candidate.record;
+    for (const config::FieldInfo* field : config::fieldsFor(target.QuorvaneProtVer)) {
+        const auto from = config::readField(target, *field);
+        const auto to = config::readField(candidate.record, *field);
+        if (from != to) {
+            entry.plan.changes.push_back({std::string(field->name),
+                                          config::formatValue(*field, from),
+                                          config::formatValue(*field, to)});
+        }
+    }
+    entry.state = entry.plan.changes.empty() ? State::Unchanged : State::Changes;
+    return entry;
+}
+
+ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found) {
+    ImportPlan plan;
+    std::map<std::string, const XController*> byIp;
+    for (const XController& c : file.controllers) {
+        if (c.type != kEthernet || c.ip.empty()) continue;
+        const auto [at, added] = byIp.emplace(c.ip, &c);
+        if (!added) {
+            plan.refusal = "xLights lists " + c.ip + " twice: " + quoted(at->second->name) +
+                           " (line " + std::to_string(at->second->line) + ") and " +
+                           quoted(c.name) + " (line " + std::to_string(c.line) + ")";
+            return plan;
+        }
+    }
+    for (const XController& c : file.controllers) {
+        ImportEntry entry;
+        entry.name = c.name;
+        entry.ip = c.ip;
+        if (c.type != kEthernet) {
+            entry.state = State::LeftAlone;
+            entry.reason = "type " + quoted(c.type) + " is not a network controller";
+        } else if (!c.active) {
+            entry.state = State::LeftAlone;
+            entry.reason = "inactive in xLights";
+        } else if (c.ip.empty()) {
+            entry = refused(entry, c.problem.empty() ? "it has no IP address" : c.problem);
+        } else if (const auto address = parseIpv4(c.ip); !address) {
+            entry = refused(entry, "its IP " + quoted(c.ip) +
+                                       " is not an IPv4 address; controllers are matched by "
+                                       "address");
+        } else {
+            std::vector<std::size_t> at;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                if (found[i].CurrentIP == *address) at.push_back(i);
+            }
+            if (at.empty()) {
+                entry.state = State::NotFound;
+                entry.reason = "no controller answers from " + c.ip;
+            } else if (at.size() > 1) {
+                entry =
+                    refused(entry, std::to_string(at.size()) + " controllers answer from " + c.ip);
+            } else {
+                entry = planController(c, found[at.front()]);
+                entry.listed = at.front();
+            }
+        }
+        plan.entries.push_back(std::move(entry));
+    }
+    return plan;
+}
+
+}  // namespace glintra::show
