@@ -123,11 +123,29 @@ void PatchView::buildControls() {
 void PatchView::listChanged() {
     // Every output of every controller is a row: rebuilding them for each burst of a search
     // of thousands of controllers, while nobody looks, would hold up the device list.
-    if (isVisible()) {
+    if (isVisible() || keptCurrent_) {
         refresh();
     } else {
         stale_ = true;
     }
+}
+
+void PatchView::refreshIfStale() {
+    if (stale_) refresh();
+}
+
+void PatchView::setKeptCurrent(bool kept) {
+    keptCurrent_ = kept;
+    if (kept) refreshIfStale();
+}
+
+void PatchView::selectPatchRow(std::size_t row) {
+    if (row >= rows_.size()) return;
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(gridPatch->model());
+    const QModelIndex at = proxy->mapFromSource(patchModel_->index(static_cast<int>(row), 0));
+    if (!at.isValid()) return;
+    gridPatch->selectRow(at.row());
+    gridPatch->scrollTo(at);
 }
 
 void PatchView::showEvent(QShowEvent* event) {
@@ -185,6 +203,7 @@ void PatchView::refresh() {
     } else {
         lblConflicts->setText(QStringLiteral("%1 conflict(s)").arg(shown));
     }
+    emit refreshed();
 }
 
 QString PatchView::conflictsPathFor(const QString& patchPath) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/FleetTab.h"
+#include "app/FleetTracker.h"
 #include "app/TForm1.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
@@ -64,7 +64,7 @@ void TForm1::expectTaken(const TGlintraCtrl& sent, bool networkOnly) {
 
 void TForm1::writeVerified(const TGlintraCtrl& sent) {
     showStatus(QStringLiteral("%1 took the settings sent").arg(shortName(sent)));
-    if (fleetTab_) fleetTab_->configured(sent);
+    if (fleetTracker_) fleetTracker_->configured(sent);
 }
 
 void TForm1::writeDisagreed(const TGlintraCtrl& sent,
