@@ -39,6 +39,8 @@ InstallationWindow::InstallationWindow(InstallationContext context, QWidget* par
     // A window of its own beside the main window, closed with it.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Fonts and palette (a dark one too) follow the main window's, as in its own tabs.
+    setAttribute(Qt::WA_WindowPropagation);
     buildControls();
     restorePlace();
 }

@@ -161,6 +161,17 @@ double UniverseMapPicture::xOf(std::size_t row, double position) const {
     return at ? xIn(places_[at->first], position) : 0;
 }
 
+QRectF UniverseMapPicture::barRect(std::size_t row) const {
+    const auto at = laneOf(row);
+    if (!at) return {};
+    const SectionPlace& place = places_[at->first];
+    const fleet::MapLane& lane = layout_.sections[at->first].lanes[at->second];
+    const double x0 = xIn(place, lane.bar.start);
+    const double x1 = std::max(xIn(place, lane.bar.end), x0 + 1);
+    return {x0, place.lanesTop + static_cast<double>(at->second) * kLanePitch, x1 - x0,
+            static_cast<double>(kLaneHeight)};
+}
+
 void UniverseMapPicture::paint(QPainter& painter) const {
     painter.save();
     const QSize whole = size();

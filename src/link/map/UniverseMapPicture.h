@@ -64,6 +64,8 @@ class UniverseMapPicture {
     // positions; empty when the row has no lane.
     QRectF laneRect(std::size_t row) const;
     double xOf(std::size_t row, double position) const;
+    // The bar of this patch row's output; empty when the row has no lane.
+    QRectF barRect(std::size_t row) const;
 
     static QColor warningColour();
     static QColor gapColour();
