@@ -194,6 +194,8 @@ void PatchView::refresh() {
         conflictModel_->appendRow({kind, text});
     }
     gridPatch->resizeColumnsToContents();
+    // The kind fits its words; the description takes the rest of the width.
+    gridConflicts->resizeColumnToContents(0);
     const std::size_t shown = conflicts_.conflicts.size();
     // A long list is cut (see findConflicts); the label must not pass it off as the whole.
     if (conflicts_.truncated) {

@@ -54,9 +54,10 @@ QColor UniverseMapPicture::receivingColour() {
 }
 
 QColor UniverseMapPicture::controllerColour(std::size_t controller) {
-    // The golden angle keeps neighbours apart; light, unsaturated colours never pass for the
-    // warning colour.
-    const int hue = static_cast<int>((controller * 137) % 360);
+    // The golden angle keeps neighbours apart; light, unsaturated colours away from red never
+    // pass for the warning colour.
+    int hue = static_cast<int>((210 + controller * 137) % 360);
+    if (hue < 25 || hue > 335) hue = (hue + 50) % 360;
     return QColor::fromHsv(hue, 90, 235);
 }
 
@@ -99,7 +100,7 @@ void UniverseMapPicture::place() {
         for (const fleet::MapLane& lane : section.lanes) {
             const QString label =
                 names_.value(static_cast<qsizetype>(lane.controller)) +
-                QStringLiteral("  %1").arg(lane.output);
+                QStringLiteral(" out %1").arg(lane.output);
             labelWidth_ = std::max(labelWidth_, metrics.horizontalAdvance(label));
         }
     }
@@ -237,7 +238,7 @@ void UniverseMapPicture::paint(QPainter& painter) const {
             painter.fillRect(QRectF(kMargin, top + 2, kLaneHeight - 4, kLaneHeight - 4), colour);
             painter.setPen(Qt::black);
             const QString label = names_.value(static_cast<qsizetype>(lane.controller)) +
-                                  QStringLiteral("  %1").arg(lane.output);
+                                  QStringLiteral(" out %1").arg(lane.output);
             painter.drawText(
                 QRectF(kMargin + kLaneHeight, top, labelWidth_ - kLaneHeight - 4, kLaneHeight),
                 Qt::AlignLeft | Qt::AlignVCenter,
