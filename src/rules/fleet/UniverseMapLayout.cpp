@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "rules/config/StartChannel.h"
@@ -11,13 +10,32 @@ namespace glintra::fleet {
 
 namespace {
 
-std::vector<MapColumn> columnsFor(const std::set<int64_t>& used) {
+// No protocol numbers a universe above this. A record whose pixel count would run an output
+// past it (a damaged or hostile poll reply can claim four billion pixels) is drawn up to it,
+// so the map never lays out millions of columns.
+constexpr int64_t kHighestUniverse = 65535;
+
+struct Span {
+    int64_t first;
+    int64_t last;
+};
+
+Span universesOf(const PatchRow& row) {
+    const int64_t first = std::clamp<int64_t>(row.startUniverse, 0, kHighestUniverse);
+    return {first, std::clamp<int64_t>(row.endUniverse, first, kHighestUniverse)};
+}
+
+// One column per used universe, one per run of unused ones between them.
+std::vector<MapColumn> columnsFor(std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.first < b.first; });
     std::vector<MapColumn> columns;
-    for (const int64_t universe : used) {
-        if (!columns.empty() && columns.back().lastUniverse + 1 < universe) {
-            columns.push_back({columns.back().lastUniverse + 1, universe - 1, true});
-        }
-        columns.push_back({universe, universe, false});
+    int64_t next = 0;  // the first universe after the columns so far
+    for (const Span& span : spans) {
+        const int64_t from = columns.empty() ? span.first : std::max(span.first, next);
+        if (!columns.empty() && from > next) columns.push_back({next, from - 1, true});
+        for (int64_t u = from; u <= span.last; ++u) columns.push_back({u, u, false});
+        if (columns.empty() || span.last + 1 > next) next = std::max(next, span.last + 1);
     }
     return columns;
 }
@@ -31,6 +49,11 @@ double positionOf(const MapSection& section, const PatchRow& row, int64_t univer
 
 MapStretch stretchOf(const MapSection& section, const PatchRow& row, int64_t fromUniverse,
                      int64_t fromChannel, int64_t toUniverse, int64_t toChannel) {
+    if (toUniverse > kHighestUniverse) {
+        toUniverse = kHighestUniverse;
+        toChannel = rules::channelsPerUniverse(row.fourColour);
+    }
+    fromUniverse = std::clamp<int64_t>(fromUniverse, 0, kHighestUniverse);
     return {positionOf(section, row, fromUniverse, fromChannel),
             positionOf(section, row, toUniverse, toChannel + 1)};
 }
@@ -47,18 +70,16 @@ int MapSection::columnOf(int64_t universe) const {
 
 UniverseMapLayout layoutUniverseMap(std::span<const PatchRow> rows,
                                     std::span<const Conflict> conflicts) {
-    std::map<uint8_t, std::set<int64_t>> used;
+    std::map<uint8_t, std::vector<Span>> used;
     for (const PatchRow& row : rows) {
-        if (row.channels <= 0) continue;
-        std::set<int64_t>& universes = used[row.protocol];
-        for (int64_t u = row.startUniverse; u <= row.endUniverse; ++u) universes.insert(u);
+        if (row.channels > 0) used[row.protocol].push_back(universesOf(row));
     }
 
     UniverseMapLayout layout;
     std::map<uint8_t, std::size_t> sectionOf;
-    for (const auto& [protocol, universes] : used) {
+    for (auto& [protocol, spans] : used) {
         sectionOf[protocol] = layout.sections.size();
-        layout.sections.push_back({protocol, columnsFor(universes), {}});
+        layout.sections.push_back({protocol, columnsFor(std::move(spans)), {}});
     }
     // Where each output's lane is, to mark overlaps on it.
     std::map<std::pair<std::size_t, int>, std::pair<std::size_t, std::size_t>> laneOf;

@@ -37,6 +37,14 @@ TEST(UniverseMapLayout, ColumnsAreTheUsedUniversesWithOneGapPerUnusedRun) {
         {"a long gap is one column",
          {row(0, 1, 0, false, 10, 1, 11, 30), row(1, 1, 0, false, 5000, 1, 5000, 3)},
          {{10, 10, false}, {11, 11, false}, {12, 4999, true}, {5000, 5000, false}}},
+        {"overlapping and nested spans",
+         {row(0, 1, 0, false, 4, 1, 9, 30), row(1, 1, 0, false, 5, 1, 6, 3),
+          row(2, 1, 0, false, 8, 1, 10, 3), row(3, 1, 0, false, 12, 1, 12, 3)},
+         {{4, 4, false}, {5, 5, false}, {6, 6, false}, {7, 7, false}, {8, 8, false},
+          {9, 9, false}, {10, 10, false}, {11, 11, true}, {12, 12, false}}},
+        {"a span claiming millions of universes stops at the highest",
+         {row(0, 1, 0, false, 65533, 1, 25000000, 510)},
+         {{65533, 65533, false}, {65534, 65534, false}, {65535, 65535, false}}},
         {"outputs without channels take no universe",
          [] {
              PatchRow empty = row(0, 2, 0, false, 50, 1, 49, 510);
@@ -83,6 +91,8 @@ TEST(UniverseMapLayout, BarsRunFromTheStartChannelToPastTheEndChannel) {
          {255.0 / 510, 1 + 255.0 / 510}},
         {"a whole 4-colour universe", row(0, 1, 0, true, 4, 1, 4, 512), {0.0, 1.0}},
         {"4-colour, one channel", row(0, 1, 0, true, 4, 129, 4, 129), {0.25, 0.25 + 1.0 / 512}},
+        {"past the highest universe, to the end of it", row(0, 1, 0, false, 65535, 256, 900000, 3),
+         {255.0 / 510, 1.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
