@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,9 +47,10 @@ bool UniverseMapCanvas::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void UniverseMapCanvas::paintEvent(QPaintEvent*) {
+void UniverseMapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    picture_.paint(painter);
+    painter.setClipRect(event->rect());
+    picture_.paint(painter, event->rect());
 }
 
 void UniverseMapCanvas::mousePressEvent(QMouseEvent* event) {

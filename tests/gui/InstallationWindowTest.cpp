@@ -312,6 +312,15 @@ TEST(UniverseMapPicture, OverlapIsDrawnInTheWarningColourAndTheSvgNamesEveryCont
     EXPECT_EQ(picture.hitAt(QPointF(picture.xOf(0, 2.5), picture.laneRect(0).center().y())).text,
               "Universes 3-4 unused");
 
+    // A repaint of one lane draws that lane and leaves the others alone.
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        picture.paint(painter, picture.laneRect(3));
+    }
+    EXPECT_EQ(colourAt(3, 3.5).name(), map::UniverseMapPicture::controllerColour(1).name());
+    EXPECT_EQ(colourAt(0, 0.5).name(), QColor(Qt::black).name());
+
     QTemporaryDir folder;
     QString error;
     const QString svgPath = folder.filePath("map.svg");

@@ -173,10 +173,11 @@ QRectF UniverseMapPicture::barRect(std::size_t row) const {
             static_cast<double>(kLaneHeight)};
 }
 
-void UniverseMapPicture::paint(QPainter& painter) const {
+void UniverseMapPicture::paint(QPainter& painter, const QRectF& exposedArea) const {
     painter.save();
     const QSize whole = size();
-    painter.fillRect(QRect(QPoint(0, 0), whole), Qt::white);
+    const QRectF exposed = exposedArea.isEmpty() ? QRectF(QPointF(0, 0), whole) : exposedArea;
+    painter.fillRect(exposed, Qt::white);
     QFont font = painter.font();
     QFont bold = font;
     bold.setBold(true);
@@ -194,6 +195,7 @@ void UniverseMapPicture::paint(QPainter& painter) const {
         const SectionPlace& place = places_[s];
         const double lanesBottom =
             place.lanesTop + static_cast<double>(section.lanes.size()) * kLanePitch;
+        if (lanesBottom < exposed.top() || place.top > exposed.bottom()) continue;
 
         painter.setFont(bold);
         painter.setPen(Qt::black);
@@ -230,7 +232,13 @@ void UniverseMapPicture::paint(QPainter& painter) const {
         painter.drawLine(QPointF(place.xs.back(), place.lanesTop - 2),
                          QPointF(place.xs.back(), lanesBottom));
 
-        for (std::size_t l = 0; l < section.lanes.size(); ++l) {
+        // Only the lanes in view.
+        const double fromLane = std::floor((exposed.top() - place.lanesTop) / kLanePitch);
+        const double toLane = std::ceil((exposed.bottom() - place.lanesTop) / kLanePitch);
+        const auto firstLane = static_cast<std::size_t>(std::max(fromLane, 0.0));
+        const std::size_t endLane = std::min(
+            section.lanes.size(), static_cast<std::size_t>(std::max(toLane + 1, 0.0)));
+        for (std::size_t l = firstLane; l < endLane; ++l) {
             const fleet::MapLane& lane = section.lanes[l];
             const double top = place.lanesTop + static_cast<double>(l) * kLanePitch;
             const QColor colour = controllerColour(lane.controller);

@@ -51,7 +51,9 @@ class UniverseMapPicture {
 
     bool empty() const { return layout_.sections.empty(); }
     QSize size() const;
-    void paint(QPainter& painter) const;
+    // Draws the whole map, or only what lies in `exposed` (a window repainting part of it):
+    // a fleet of thousands of outputs is not drawn whole for every scroll step.
+    void paint(QPainter& painter, const QRectF& exposed = {}) const;
 
     // What lies under a point: the patch row of the bar there (none off the bars) and the text
     // to show for it (the conflict's text over an overlap).
