@@ -196,7 +196,8 @@ bool Fleet::handleFor(std::size_t index, uint16_t opcode, const Incoming& in, bo
     return true;
 }
 
-Effects Fleet::finishTransfer(std::size_t index, std::span<const uint8_t> stream, bool cutOff) {
+Effects Fleet::finishTransfer(std::size_t index, std::span<const uint8_t> stream, bool cutOff,
+                              double fileSeconds) {
     Effects effects;
     if (index >= controllers_.size()) return effects;
     SimController& c = controllers_[index];
@@ -210,6 +211,7 @@ Effects Fleet::finishTransfer(std::size_t index, std::span<const uint8_t> stream
         stream.size() >= line.size() && std::equal(line.begin(), line.end(), stream.begin());
     const auto file = lineOk ? stream.subspan(line.size()) : std::span<const uint8_t>{};
     report.fileBytes = file.size();
+    report.fileSeconds = fileSeconds;
     if (cutOff) {
         report.error = "connection cut off after " + std::to_string(file.size()) + " file bytes";
     } else if (!lineOk) {

@@ -51,8 +51,10 @@ class Fleet {
     Effects handle(const Incoming& datagram);
 
     // A TCP stream to a controller in its bootloader has ended: the 21-byte announcement line
-    // followed by the file. `cutOff` when the simulator ended it on purpose midway.
-    Effects finishTransfer(std::size_t index, std::span<const uint8_t> stream, bool cutOff);
+    // followed by the file. `cutOff` when the simulator ended it on purpose midway;
+    // `fileSeconds` how long the file took from its first byte.
+    Effects finishTransfer(std::size_t index, std::span<const uint8_t> stream, bool cutOff,
+                           double fileSeconds = 0);
 
     // Which controllers had their power switched by setSwitchedOff.
     struct PowerChange {

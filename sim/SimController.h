@@ -20,6 +20,9 @@ struct TransferReport {
     uint64_t fileBytes = 0;  // bytes after the announcement line
     bool complete = false;   // a valid Intel HEX file arrived and was kept
     std::string error;       // why it was not kept; empty when complete
+    // From the file's first byte to the end of the stream, as this controller took it: with a
+    // flash rate, the time its flash was busy.
+    double fileSeconds = 0;
 };
 
 // One simulated controller: the record it reports, plus what a controller knows about itself

@@ -49,8 +49,9 @@ struct SimServer::Transfer {
     std::size_t index = 0;
     QByteArray stream;
     bool finished = false;
-    // With a flash rate: when the file began (the announcement line complete), whether the
-    // sender has closed, and the timer that takes the next bytes when their time has come.
+    // When the file's first byte came (the flash starts writing then: the announcement line
+    // and the pause the sender leaves after it take no flash time); with a flash rate, whether
+    // the sender has closed and the timer that takes the next bytes when their time has come.
     QElapsedTimer fileClock;
     bool senderClosed = false;
     QTimer* pace = nullptr;
@@ -275,12 +276,20 @@ void SimServer::transferEnded(Transfer& t) {
 bool SimServer::takeBytes(Transfer& t) {
     if (t.finished) return true;
     const auto lineLength = static_cast<qsizetype>(kFirmwareLine.size());
+    const auto startFileClock = [&] {
+        if (!t.fileClock.isValid() && t.stream.size() >= lineLength &&
+            (t.stream.size() > lineLength || t.socket->bytesAvailable() > 0)) {
+            t.fileClock.start();
+        }
+    };
     if (options_.flashRate <= 0) {
         t.stream += t.socket->readAll();
+        startFileClock();
     } else {
+        startFileClock();
         const qsizetype room = bytesAllowed(t) - t.stream.size();
         if (room > 0) t.stream += t.socket->read(room);
-        if (!t.fileClock.isValid() && t.stream.size() >= lineLength) t.fileClock.start();
+        startFileClock();
         if (t.socket->bytesAvailable() > 0 && !t.pace->isActive()) {
             // The next bytes are due once the flash has written what it has: a few
             // milliseconds' worth at a time.
@@ -309,11 +318,14 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
     if (cutOff) resetConnection(socket);
     const QByteArray stream = transfer.stream;
     const std::size_t index = transfer.index;
+    const double fileSeconds =
+        transfer.fileClock.isValid() ? static_cast<double>(transfer.fileClock.nsecsElapsed()) / 1e9
+                                     : 0.0;
     apply(fleet_.finishTransfer(
         index,
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stream.constData()),
                                  static_cast<std::size_t>(stream.size())),
-        cutOff));
+        cutOff, fileSeconds));
     flushState();
     socket->deleteLater();
     QTimer::singleShot(0, this, [this, socket] { transfers_.erase(socket); });

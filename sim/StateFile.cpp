@@ -31,6 +31,7 @@ QJsonObject controllerState(const SimController& c) {
         o["lastTransfer"] =
             QJsonObject{{"fileBytes", static_cast<qint64>(c.lastTransfer.fileBytes)},
                         {"complete", c.lastTransfer.complete},
+                        {"fileSeconds", c.lastTransfer.fileSeconds},
                         {"error", QString::fromStdString(c.lastTransfer.error)}};
     }
     if (c.firmwareUpdates > 0) {

@@ -12,7 +12,8 @@ namespace glintra::sim {
 //   "identify":         {"on": bool, "duration": n}
 //   "received":         {"config"|"network"|"test"|"identify"|"bootloader": "hex bytes"}
 //   "lastRejected":     why the last message addressed to it was not taken ("" if none)
-//   "lastTransfer":     {"fileBytes": n, "complete": bool, "error": "..."} once one ended
+//   "lastTransfer":     {"fileBytes": n, "complete": bool, "error": "...", "fileSeconds": s}
+//                       once one ended; fileSeconds from the file's first byte to the end
 //   "firmwareReceived": {"size": n, "sha256": "hex"} of the last file kept
 //   "firmwareUpdates":  how many transfers were kept
 QByteArray stateJson(const Fleet& fleet);

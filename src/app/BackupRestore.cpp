@@ -1,22 +1,17 @@
-// Back Up… and Restore… in the main window: the listed controllers' configurations to a backup
-// file, and a backup file's configurations back onto the controllers it was taken from, each
-// checked against the controller's next reply.
+#include "app/BackupRestore.h"
+
 #include <QDate>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QItemSelectionModel>
 #include <QStringList>
-#include <QTableView>
 #include <map>
 #include <optional>
 
 #include "app/Pause.h"
 #include "app/RestoreSelectionDialog.h"
-#include "app/TForm1.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
-#include "link/DeviceListModel.h"
 #include "link/WriteVerifier.h"
 #include "link/backup/BackupFile.h"
 #include "link/ops/BackupOperation.h"
@@ -30,7 +25,6 @@
 namespace glintra {
 
 namespace {
-
 
 QString textOf(const Text& text) {
     return QString::fromStdU16String(trimmedText(text));
@@ -168,31 +162,23 @@ class WindowRestoreChannel : public ops::RestoreChannel {
 
 }  // namespace
 
-void TForm1::btnBackupClick() {
-    // A selected row names which address to keep where one MAC answers from several.
-    std::vector<Ipv4> keep;
-    const DeviceTable& table = deviceList_->table();
-    for (const QModelIndex& selected : Network_Grid->selectionModel()->selectedRows()) {
-        const auto row = static_cast<std::size_t>(selected.row());
-        if (row >= table.rowCount()) continue;
-        if (const TGlintraCtrl* record = controller(table.recordOfRow(row))) {
-            keep.push_back(record->CurrentIP);
-        }
-    }
+void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
     ops::BackupRequest request;
-    request.found = PControllers();
+    request.found = host_.listed();
     request.keep = keep;
     request.macText = macOf;
     request.howToKeep = QStringLiteral("Select the row of the one to keep and back up again.");
-    request.choosePath = [this] { return chooseBackupFile(this, QFileDialog::AcceptSave); };
+    request.choosePath = [this] {
+        return chooseBackupFile(host_.window, QFileDialog::AcceptSave);
+    };
     const ops::BackupOutcome outcome = ops::backUp(request);
     switch (outcome.status) {
         case ops::BackupOutcome::Status::AnsweredTwice:
         case ops::BackupOutcome::Status::WriteFailed:
-            MessageBoxes::show(this, MessageKind::Error, outcome.error);
+            MessageBoxes::show(host_.window, MessageKind::Error, outcome.error);
             return;
         case ops::BackupOutcome::Status::NothingToBackUp:
-            MessageBoxes::show(this, MessageKind::Information,
+            MessageBoxes::show(host_.window, MessageKind::Information,
                                QStringLiteral("There is no listed controller to back up. Search "
                                               "for the controllers first."));
             return;
@@ -201,7 +187,7 @@ void TForm1::btnBackupClick() {
         case ops::BackupOutcome::Status::Written:
             break;
     }
-    showStatus(QStringLiteral("Backed up %1 controller(s) to %2")
+    host_.status(QStringLiteral("Backed up %1 controller(s) to %2")
                    .arg(outcome.written)
                    .arg(QFileInfo(outcome.path).fileName()));
     if (!outcome.leftOut.empty()) {
@@ -211,33 +197,33 @@ void TForm1::btnBackupClick() {
                                                     QString::fromStdString(left.reason));
         }
         MessageBoxes::show(
-            this, MessageKind::Information,
+            host_.window, MessageKind::Information,
             QStringLiteral("Left out of the backup:\n%1").arg(leftOut.join(QLatin1Char('\n'))));
     }
 }
 
-void TForm1::btnRestoreClick() {
-    const QString path = chooseBackupFile(this, QFileDialog::AcceptOpen);
+void BackupRestore::restore() {
+    const QString path = chooseBackupFile(host_.window, QFileDialog::AcceptOpen);
     if (path.isEmpty()) return;
     const backup::BackupReadResult read = backup::readBackupFile(path);
     if (!read.document) {
-        MessageBoxes::show(this, MessageKind::Error, read.error);
+        MessageBoxes::show(host_.window, MessageKind::Error, read.error);
         return;
     }
 
     std::vector<const config::SavedController*> saved;
     for (const config::SavedController& s : read.document->controllers) saved.push_back(&s);
-    const std::vector<ops::RestoreTarget> targets = ops::planRestores(saved, PControllers());
+    const std::vector<ops::RestoreTarget> targets = ops::planRestores(saved, host_.listed());
     std::vector<RestoreCandidate> candidates;
     for (const ops::RestoreTarget& target : targets) {
-        candidates.push_back(candidateFor(target, PControllers()));
+        candidates.push_back(candidateFor(target, host_.listed()));
     }
-    RestoreSelectionDialog dialog(candidates, this);
+    RestoreSelectionDialog dialog(candidates, host_.window);
     if (dialog.exec() != QDialog::Accepted) return;
 
     std::vector<const rules::RestorePlan*> plans;
     for (std::size_t index : dialog.chosen()) plans.push_back(&targets[index].plan);
-    WindowRestoreChannel channel(*link_, [this] { SearchDevices(true); });
+    WindowRestoreChannel channel(*host_.link, host_.search);
     const std::vector<ops::RestoreResult> results = ops::sendRestores(plans, channel);
     QStringList failures;
     std::size_t verifiedCount = 0;
@@ -250,7 +236,7 @@ void TForm1::btnRestoreClick() {
     }
 
     if (!failures.isEmpty()) {
-        MessageBoxes::show(this, MessageKind::Error,
+        MessageBoxes::show(host_.window, MessageKind::Error,
                            QStringLiteral("Restored and verified %1 of %2 controller(s). "
                                           "Failed:\n%3")
                                .arg(verifiedCount)
@@ -258,7 +244,7 @@ void TForm1::btnRestoreClick() {
                                .arg(failures.join(QLatin1Char('\n'))));
         return;
     }
-    showStatus(QStringLiteral("Restored and verified %1 controller(s)").arg(verifiedCount));
+    host_.status(QStringLiteral("Restored and verified %1 controller(s)").arg(verifiedCount));
 }
 
 }  // namespace glintra

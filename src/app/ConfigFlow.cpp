@@ -1,7 +1,3 @@
-// The configuration flow of either generation of controller: the checks made before any
-// dialog opens (bootloader, program version, network), the network-only dialog, and the full
-// configuration dialog with what its result does. What a current and a legacy controller need
-// differently is in the two generations at the top.
 #include "app/ConfigFlow.h"
 
 #include <QComboBox>
@@ -62,78 +58,44 @@ QString deviceNetworkText(const TGlintraCtrl& record) {
 
 }  // namespace
 
-void TForm1::NetCtrlSettings() {
-    runConfigFlow({
-        .macCaption = QStringLiteral("MAC: "),
-        .warnOfBootloaderElsewhere = true,
-        .fillDialog = &TGlintraConfig::fillCurrent,
-        .readDialog = &TGlintraConfig::readCurrent,
-        .sendConfig = &TForm1::QuorSendConfig,
-        .triggerBootloader = &TForm1::TriggerBootloader,
-    });
+rules::ConfigDraft& ConfigFlow::start(const TGlintraCtrl& record) {
+    draft_ = rules::makeConfigDraft(record);
+    return *draft_;
 }
 
-void TForm1::NetCtrlSettingsV4Below() {
-    runConfigFlow({
-        // Legacy controllers' MAC address is not shown.
-        .macCaption = QString(),
-        .warnOfBootloaderElsewhere = false,
-        .fillDialog = &TGlintraConfig::fillLegacy,
-        .readDialog = &TGlintraConfig::readLegacy,
-        .sendConfig = &TForm1::QuorSendConfigV4Below,
-        .triggerBootloader = &TForm1::TriggerBootloaderV4Below,
-    });
-}
-
-rules::ConfigDraft& TForm1::startConfigDraft(const TGlintraCtrl& record) {
-    configDraft_ = rules::makeConfigDraft(record);
-    return *configDraft_;
-}
-
-rules::ConfigDraft* TForm1::configDraft() {
-    const TGlintraCtrl* record = controller(SelectedController());
+rules::ConfigDraft* ConfigFlow::draft() {
+    const TGlintraCtrl* record = host_.selected();
     if (!record) return nullptr;
     // A search lists the same controller again as a new record: its draft goes on.
-    if (!configDraft_ || configDraft_->record.MAC != record->MAC ||
-        configDraft_->record.CurrentIP != record->CurrentIP) {
-        startConfigDraft(*record);
+    if (!draft_ || draft_->record.MAC != record->MAC ||
+        draft_->record.CurrentIP != record->CurrentIP) {
+        start(*record);
     }
-    return &*configDraft_;
+    return &*draft_;
 }
 
-std::optional<std::size_t> TForm1::selectedAdapter() const {
-    // "None Found" has no entry in the adapter lists.
-    const int index = comboNetAdapter->currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= AdapterNetworks().size() ||
-        static_cast<std::size_t>(index) >= AdapterMasks().size()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(index);
-}
-
-void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
-    if (!GlintraConfig || !GlintraAdv || !GlintraAdvRGB) return;
-    const AutoPollPause pause(AutoPollTimer);
+void ConfigFlow::run(TGlintraConfig& dialog, const ConfigFlowGeneration& generation) {
+    const AutoPollPause pause(host_.autoPoll);
     // Every modal box below keeps datagrams flowing and may grow the list: the record is
     // looked up again after each one, never kept.
-    const TGlintraCtrl* record = controller(SelectedController());
+    const TGlintraCtrl* record = host_.selected();
     if (!record) return;
 
-    GlintraConfig->lblMAC->setText(generation.macCaption);
-    const auto adapter = selectedAdapter();
-    const bool sameNetwork = adapter && AdapterNetworks()[*adapter] == deviceNetworkText(*record);
+    dialog.lblMAC->setText(generation.macCaption);
+    const auto adapter = host_.adapter();
+    const bool sameNetwork = adapter && adapter->network == deviceNetworkText(*record);
 
     if (isInBootloader(*record)) {
         if (sameNetwork || !generation.warnOfBootloaderElsewhere ||
-            MessageBoxes::show(this, MessageKind::WarningAbortIgnore, kBootloaderOnOtherNetwork) ==
+            MessageBoxes::show(host_.window, MessageKind::WarningAbortIgnore, kBootloaderOnOtherNetwork) ==
                 MessageAnswer::Ignore) {
-            showFirmwareWindow();
+            host_.showFirmwareWindow();
         }
         return;
     }
 
     if (!programIsNewEnough(record->MinHelmsaryVer)) {
-        MessageBoxes::show(this, MessageKind::Information,
+        MessageBoxes::show(host_.window, MessageKind::Information,
                            QString::fromStdString(versionRequiredMessage(record->MinHelmsaryVer)));
         return;
     }
@@ -141,13 +103,13 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
     // Older legacy firmware cannot take network settings on their own: its flow opens the full
     // dialog without asking.
     if (!sameNetwork && rules::makeConfigDraft(*record).asksAboutNetwork()) {
-        switch (MessageBoxes::show(this, MessageKind::WarningYesNo, kChangeNetworkSettings)) {
+        switch (MessageBoxes::show(host_.window, MessageKind::WarningYesNo, kChangeNetworkSettings)) {
             case MessageAnswer::Yes:
-                networkSettingsOnly();
+                networkSettingsOnly(dialog);
                 return;
             case MessageAnswer::No: {
-                const bool vpn = adapter && AdapterMasks()[*adapter] == kVpnMask;
-                if (!vpn || MessageBoxes::show(this, MessageKind::WarningYesNo, kVpnBypass) !=
+                const bool vpn = adapter && adapter->mask == kVpnMask;
+                if (!vpn || MessageBoxes::show(host_.window, MessageKind::WarningYesNo, kVpnBypass) !=
                                 MessageAnswer::Yes) {
                     return;
                 }
@@ -159,53 +121,52 @@ void TForm1::runConfigFlow(const ConfigFlowGeneration& generation) {
     }
 
     // No event loop runs while the dialog is filled: the record stays where it is.
-    const TGlintraCtrl* listed = controller(SelectedController());
+    const TGlintraCtrl* listed = host_.selected();
     if (!listed) return;
-    startConfigDraft(*listed);
-    if (!(GlintraConfig->*generation.fillDialog)()) {
-        MessageBoxes::show(this, MessageKind::Error, kUnknownTestMode);
+    start(*listed);
+    if (!(dialog.*generation.fillDialog)()) {
+        MessageBoxes::show(host_.window, MessageKind::Error, kUnknownTestMode);
         return;
     }
-    switch (GlintraConfig->exec()) {
+    switch (dialog.exec()) {
         case mrOk: {
-            TGlintraCtrl* edited = controller(SelectedController());
+            TGlintraCtrl* edited = host_.selected();
             // A controller that left the list while the dialog was open and has not come back
             // has no record to take the edits and no address to send them to.
             if (!edited) return;
-            rules::ConfigDraft* draft = configDraft();
-            GlintraConfig->CalculateExpandedOutputs();
-            (GlintraConfig->*generation.readDialog)();
+            rules::ConfigDraft* edits = draft();
+            dialog.CalculateExpandedOutputs();
+            (dialog.*generation.readDialog)();
             // The message is encoded from the listed record, which takes the edited settings
             // and keeps what the controller reported of itself meanwhile.
-            rules::applyConfiguration(draft->record, *edited);
-            (this->*generation.sendConfig)(SelectedController());
+            rules::applyConfiguration(edits->record, *edited);
+            generation.sendConfig();
             pauseWithoutFreezing(kSettleMs);
-            SearchDevices(true);
+            host_.search();
             break;
         }
         case mrFirmware:
-            (this->*generation.triggerBootloader)();
+            generation.triggerBootloader();
             break;
         default:
             break;
     }
 }
 
-void TForm1::networkSettingsOnly() {
-    const TGlintraCtrl* record = controller(SelectedController());
+void ConfigFlow::networkSettingsOnly(TGlintraConfig& d) {
+    const TGlintraCtrl* record = host_.selected();
     if (!record) return;
-    TGlintraConfig& d = *GlintraConfig;
     tabs::showSettingsTabs(d, false);
     d.TabControl1->setCurrentWidget(d.tabNetwork);
-    tabs::fillNetworkTab(d, startConfigDraft(*record).record);
+    tabs::fillNetworkTab(d, start(*record).record);
     if (d.exec() != mrOk) return;
 
-    TGlintraCtrl* edited = controller(SelectedController());
-    rules::ConfigDraft* draft = configDraft();
-    if (!edited || !draft) return;
-    tabs::readNetworkTab(d, draft->record);
-    rules::applyNetworkSettings(draft->record, *edited);
-    QuorSendNetworkConfig(SelectedController());
+    TGlintraCtrl* edited = host_.selected();
+    rules::ConfigDraft* edits = draft();
+    if (!edited || !edits) return;
+    tabs::readNetworkTab(d, edits->record);
+    rules::applyNetworkSettings(edits->record, *edited);
+    host_.sendNetworkSettings();
 }
 
 }  // namespace glintra

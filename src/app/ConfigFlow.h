@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
+#include <functional>
+#include <optional>
 
-#include "app/TForm1.h"
 #include "editor/TGlintraConfig.h"
+#include "model/GlintraCtrl.h"
+#include "rules/config/ConfigDraft.h"
+
+class QTimer;
+class QWidget;
 
 namespace glintra {
 
@@ -22,8 +27,51 @@ struct ConfigFlowGeneration {
     bool (TGlintraConfig::*fillDialog)();
     // Reads the dialogs back into the draft on OK.
     void (TGlintraConfig::*readDialog)();
-    void (TForm1::*sendConfig)(int32_t controller);
-    void (TForm1::*triggerBootloader)();
+    // Sends the selected controller's record, which then holds the edited settings.
+    std::function<void()> sendConfig;
+    // Switches the selected controller into its bootloader ("Update Firmware" in the dialog).
+    std::function<void()> triggerBootloader;
+};
+
+// What the configuration flows need of the main window.
+struct ConfigFlowHost {
+    QWidget* window = nullptr;  // the parent of the message boxes
+    QTimer* autoPoll = nullptr;  // the automatic poll, held while a flow runs
+    // The selected controller's record as listed now, or nullptr.
+    std::function<TGlintraCtrl*()> selected;
+    // The chosen adapter's network and mask ("10.0.0.0", "255.0.0.0"), if one is chosen.
+    struct AdapterNetwork {
+        QString network;
+        QString mask;
+    };
+    std::function<std::optional<AdapterNetwork>()> adapter;
+    std::function<void()> showFirmwareWindow;
+    std::function<void()> search;               // searches again, quietly
+    std::function<void()> sendNetworkSettings;  // the selected record's network settings
+};
+
+// The configuration flow of either generation and the draft its dialogs edit: the checks made
+// before any dialog opens (bootloader, program version, network), the network-only dialog, and
+// the full configuration dialog with what its result does.
+class ConfigFlow {
+  public:
+    explicit ConfigFlow(ConfigFlowHost host) : host_(std::move(host)) {}
+
+    // Runs the flow for the selected controller with this dialog; returns when it is over.
+    void run(TGlintraConfig& dialog, const ConfigFlowGeneration& generation);
+
+    // The configuration the dialogs edit for the selected controller: the one its flow
+    // started, or a new draft of its record when another controller is selected; nullptr when
+    // the selection names no record.
+    rules::ConfigDraft* draft();
+
+  private:
+    void networkSettingsOnly(TGlintraConfig& dialog);
+    // Starts the dialogs' draft from the record as the controller reported it.
+    rules::ConfigDraft& start(const TGlintraCtrl& record);
+
+    ConfigFlowHost host_;
+    std::optional<rules::ConfigDraft> draft_;
 };
 
 }  // namespace glintra

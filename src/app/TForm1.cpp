@@ -1,11 +1,15 @@
 #include "app/TForm1.h"
+#include "app/BackupRestore.h"
+#include "app/ConfigFlow.h"
 #include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
+#include "app/WriteCheckReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMetaObject>
@@ -97,10 +101,97 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
     buildControls();
     buildInstallation();
     diagnosticTabInit();
-    buildWriteCheck();
+    writeCheck_ = new WriteCheckReport(
+        *link_,
+        {.errorRow = [this](const QStringList& device,
+                            const QString& message) { addDiagnosticRow(QStringLiteral("Error"), device, message); },
+         .status = [this](const QString& text) { showStatus(text); },
+         .taken = [this](const TGlintraCtrl& sent) {
+             if (fleetTracker_) fleetTracker_->configured(sent);
+         }},
+        this);
+    configFlow_ = std::make_unique<ConfigFlow>(ConfigFlowHost{
+        .window = this,
+        .autoPoll = AutoPollTimer,
+        .selected = [this] { return controller(SelectedController()); },
+        .adapter = [this]() -> std::optional<ConfigFlowHost::AdapterNetwork> {
+            const auto index = selectedAdapter();
+            if (!index) return std::nullopt;
+            return ConfigFlowHost::AdapterNetwork{adapterNetworks_[*index],
+                                                  adapterMasks_[*index]};
+        },
+        .showFirmwareWindow = [this] { showFirmwareWindow(); },
+        .search = [this] { SearchDevices(true); },
+        .sendNetworkSettings = [this] { QuorSendNetworkConfig(SelectedController()); },
+    });
+    backupRestore_ = std::make_unique<BackupRestore>(BackupRestore::Host{
+        .window = this,
+        .link = link_,
+        .listed = [this]() -> const std::vector<TGlintraCtrl>& { return PControllers(); },
+        .search = [this] { SearchDevices(true); },
+        .status = [this](const QString& text) { showStatus(text); },
+    });
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::NetCtrlSettings() {
+    if (!GlintraConfig || !GlintraAdv || !GlintraAdvRGB) return;
+    configFlow_->run(*GlintraConfig,
+                     {
+                         .macCaption = QStringLiteral("MAC: "),
+                         .warnOfBootloaderElsewhere = true,
+                         .fillDialog = &TGlintraConfig::fillCurrent,
+                         .readDialog = &TGlintraConfig::readCurrent,
+                         .sendConfig = [this] { QuorSendConfig(SelectedController()); },
+                         .triggerBootloader = [this] { TriggerBootloader(); },
+                     });
+}
+
+void TForm1::NetCtrlSettingsV4Below() {
+    if (!GlintraConfig || !GlintraAdv || !GlintraAdvRGB) return;
+    configFlow_->run(*GlintraConfig,
+                     {
+                         // Legacy controllers' MAC address is not shown.
+                         .macCaption = QString(),
+                         .warnOfBootloaderElsewhere = false,
+                         .fillDialog = &TGlintraConfig::fillLegacy,
+                         .readDialog = &TGlintraConfig::readLegacy,
+                         .sendConfig = [this] { QuorSendConfigV4Below(SelectedController()); },
+                         .triggerBootloader = [this] { TriggerBootloaderV4Below(); },
+                     });
+}
+
+rules::ConfigDraft* TForm1::configDraft() {
+    return configFlow_->draft();
+}
+
+std::optional<std::size_t> TForm1::selectedAdapter() const {
+    // "None Found" has no entry in the adapter lists.
+    const int index = comboNetAdapter->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= adapterNetworks_.size() ||
+        static_cast<std::size_t>(index) >= adapterMasks_.size()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(index);
+}
+
+void TForm1::btnBackupClick() {
+    std::vector<Ipv4> keep;
+    const DeviceTable& table = deviceList_->table();
+    for (const QModelIndex& selected : Network_Grid->selectionModel()->selectedRows()) {
+        const auto row = static_cast<std::size_t>(selected.row());
+        if (row >= table.rowCount()) continue;
+        if (const TGlintraCtrl* record = controller(table.recordOfRow(row))) {
+            keep.push_back(record->CurrentIP);
+        }
+    }
+    backupRestore_->backUp(keep);
+}
+
+void TForm1::btnRestoreClick() {
+    backupRestore_->restore();
+}
 
 void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced,
                            TGlintraAdvRGB* advancedRgb) {
@@ -109,6 +200,11 @@ void TForm1::attachDialogs(TGlintraConfig* config, TGlintraAdv* advanced,
     GlintraAdvRGB = advancedRgb;
     // Dialogs built after the main window's first show get what that show gives them.
     if (shownOnce_) dressDialogs();
+}
+
+void TForm1::showStatus(const QString& text) {
+    lblStatus->setText(text);
+    lblStatus->setToolTip(text);
 }
 
 void TForm1::dressDialogs() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,7 +31,7 @@ class QTimer;
 
 namespace glintra {
 
-struct ConfigFlowGeneration;
+class ConfigFlow;
 class ControllerLink;
 class DeviceListModel;
 class FleetTracker;
@@ -39,6 +40,8 @@ class TFleetFirmware;
 class TGlintraAdv;
 class TGlintraAdvRGB;
 class TGlintraConfig;
+class WriteCheckReport;
+class BackupRestore;
 
 // What a build (or a test standing in for another build) dresses the main window with.
 struct MainWindowSettings {
@@ -172,18 +175,11 @@ class TForm1 : public QWidget {
     void addDiagnosticRow(const QString& severity, const QStringList& device,
                           const QString& message);
 
-    // Verify-after-write (TForm1Verify.cpp): after a configuration or network message, the
-    // controller's next poll reply is held against what was sent; a disagreement or silence
-    // becomes an Error row and a status line, never a modal box.
-    void buildWriteCheck();
-    void expectTaken(const TGlintraCtrl& sent, bool networkOnly);
-    void writeVerified(const TGlintraCtrl& sent);
-    void writeDisagreed(const TGlintraCtrl& sent,
-                        const std::vector<config::FieldDifference>& differences);
-    void writeUnanswered(const TGlintraCtrl& sent);
+    // The line below the tabs, with the whole text as its tooltip.
     void showStatus(const QString& text);
 
-    // Back Up… and Restore… (BackupRestore.cpp).
+    // Back Up… and Restore…: the selected rows name the address to keep where one MAC answers
+    // from several; the jobs are BackupRestore's.
     void btnBackupClick();
     void btnRestoreClick();
     // Tells the user that a message could not be sent.
@@ -203,15 +199,10 @@ class TForm1 : public QWidget {
     void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
-    // The steps both configuration flows share (ConfigFlow.cpp); what each generation fills and
-    // reads is the configuration dialog's.
-    void runConfigFlow(const ConfigFlowGeneration& generation);
+    // The index of the chosen adapter in the adapter lists; nothing for "None Found".
     std::optional<std::size_t> selectedAdapter() const;
-    void networkSettingsOnly();
     // The configuration dialog's caption for the brand, the advanced dialog's tab order.
     void dressDialogs();
-    // Starts the dialogs' draft from the record as the controller reported it.
-    rules::ConfigDraft& startConfigDraft(const TGlintraCtrl& record);
 
     MainWindowSettings settings_;
     QDialog* firmwareWindow_ = nullptr;
@@ -231,7 +222,8 @@ class TForm1 : public QWidget {
     TGlintraConfig* GlintraConfig = nullptr;
     TGlintraAdv* GlintraAdv = nullptr;
     TGlintraAdvRGB* GlintraAdvRGB = nullptr;
-    std::optional<rules::ConfigDraft> configDraft_;
+    // The configuration flows and the draft their dialogs edit.
+    std::unique_ptr<ConfigFlow> configFlow_;
 
     QTabWidget* tabControl1 = nullptr;
     QWidget* NetworkDevices = nullptr;
@@ -259,6 +251,9 @@ class TForm1 : public QWidget {
     FleetTracker* fleetTracker_ = nullptr;
     InstallationWindow* installation_ = nullptr;
     TFleetFirmware* fleetFirmware_ = nullptr;
+    // Verify-after-write of the configuration and network messages the flows send.
+    WriteCheckReport* writeCheck_ = nullptr;
+    std::unique_ptr<BackupRestore> backupRestore_;
 };
 
 }  // namespace glintra

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "app/TForm1.h"
+#include "app/WriteCheckReport.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerSends.h"
 #include "link/ops/BootloaderEntry.h"
@@ -26,7 +27,7 @@ void TForm1::QuorSendConfig(int32_t index) {
     if (!record) return;
     const SendOutcome outcome = sendConfig(link_->endpoint(), *record);
     if (outcome == SendOutcome::Failed) reportSendFailure();
-    if (outcome == SendOutcome::Sent) expectTaken(*record, false);
+    if (outcome == SendOutcome::Sent) writeCheck_->expectTaken(*record, false);
 }
 
 void TForm1::QuorSendConfigV4Below(int32_t index) {
@@ -34,7 +35,7 @@ void TForm1::QuorSendConfigV4Below(int32_t index) {
     if (!record) return;
     const SendOutcome outcome = sendConfigLegacy(link_->endpoint(), *record);
     if (outcome == SendOutcome::Failed) reportSendFailure();
-    if (outcome == SendOutcome::Sent) expectTaken(*record, false);
+    if (outcome == SendOutcome::Sent) writeCheck_->expectTaken(*record, false);
 }
 
 void TForm1::QuorSendNetworkConfig(int32_t index) {
@@ -42,7 +43,7 @@ void TForm1::QuorSendNetworkConfig(int32_t index) {
     if (!record) return;
     const SendOutcome outcome = sendNetworkSettings(link_->endpoint(), *record);
     if (outcome == SendOutcome::Failed) reportSendFailure();
-    if (outcome == SendOutcome::Sent) expectTaken(*record, true);
+    if (outcome == SendOutcome::Sent) writeCheck_->expectTaken(*record, true);
 }
 
 void TForm1::QuorTestSet(int32_t index, int test_mode) {
