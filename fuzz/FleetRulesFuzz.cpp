@@ -8,6 +8,7 @@
 #include "rules/fleet/HealthRules.h"
 #include "rules/fleet/PatchConflicts.h"
 #include "rules/fleet/PatchCsv.h"
+#include "rules/fleet/UniverseMapLayout.h"
 #include "protocol/PollReply.h"
 
 using glintra::fuzz::require;
@@ -56,6 +57,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         require(!fleet::conflictsCsv(fleet, cut.conflicts, cut.truncated).empty());
     }
+    // The universe map: a lane per output with channels, every bar and overlap inside the
+    // columns of its protocol, however many universes the record claims.
+    const fleet::UniverseMapLayout map = fleet::layoutUniverseMap(rows, all.conflicts);
+    std::size_t lanes = 0;
+    for (const auto& section : map.sections) {
+        require(section.columns.size() <= 2 * 65536);
+        const double end = static_cast<double>(section.columns.size());
+        for (const auto& lane : section.lanes) {
+            require(lane.row < rows.size());
+            require(lane.bar.start >= 0 && lane.bar.start <= lane.bar.end && lane.bar.end <= end);
+            for (const auto& overlap : lane.overlaps) {
+                require(overlap.conflict < all.conflicts.size());
+                require(overlap.stretch.start >= lane.bar.start - 1e-9 &&
+                        overlap.stretch.end <= lane.bar.end + 1e-9);
+            }
+        }
+        lanes += section.lanes.size();
+    }
+    std::size_t withChannels = 0;
+    for (const auto& row : rows) withChannels += row.channels > 0 ? 1 : 0;
+    require(lanes == withChannels);
     require(fleet::fleetHealth(fleet, fleet::HealthSettings{}).size() == fleet.size());
     require(!fleet::patchCsv(fleet, rows).empty());
     return 0;

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/FreedMemory.h"
 #include "app/HealthLimitsFile.h"
 #include "link/ControllerLink.h"
 #include "link/ExtraPollAddresses.h"
@@ -25,13 +24,8 @@
 
 namespace glintra {
 
-FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePath, QWidget* parent)
-    : QWidget(parent),
-      link_(link),
-      adapter_(std::move(adapter)),
-      // Once a search's controllers are written, what they and the file's text took for a
-      // while goes back to the system.
-      store_(std::move(storePath), releaseFreedMemory) {
+FleetTab::FleetTab(ControllerLink& link, FleetTracker& tracker, QWidget* parent)
+    : QWidget(parent), link_(link), tracker_(tracker) {
     setObjectName(QStringLiteral("FleetTab"));
     model_ = new FleetModel(this);
     proxy_ = new QSortFilterProxyModel(this);
@@ -41,26 +35,10 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
 
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setSingleShot(true);
-    refreshTimer_->setInterval(0);
-    connect(refreshTimer_, &QTimer::timeout, this, &FleetTab::burstHandled);
-    saveTimer_ = new QTimer(this);
-    saveTimer_->setSingleShot(true);
-    saveTimer_->setInterval(kSaveDelayMs);
-    connect(saveTimer_, &QTimer::timeout, this, &FleetTab::saveRemembered);
-
     buildControls();
     model_->setPalette(palette());
 
-    if (!store_.load(QDateTime::currentDateTimeUtc())) {
-        lblFleetStore->setText(store_.lastError());
-        lblFleetStore->show();
-        // Told once the main window is up, and kept on the tab for later.
-        QTimer::singleShot(0, this, [this] {
-            MessageBoxes::show(window(), MessageKind::Information, store_.lastError());
-        });
-    }
+    if (!tracker_.storeProblem().isEmpty()) showStoreProblem(tracker_.storeProblem());
     const fleet::HealthLimitsRead limits = loadHealthLimits();
     health_ = limits.settings;
     if (!limits.problems.empty()) {
@@ -70,17 +48,10 @@ FleetTab::FleetTab(ControllerLink& link, CurrentAdapter adapter, QString storePa
         lblFleetLimits->setText(lines.join(QLatin1Char('\n')));
         lblFleetLimits->show();
     }
-    QString pollProblem;
-    link_.setExtraPollAddresses(loadPollAddresses(&pollProblem));
-    if (!pollProblem.isEmpty()) {
-        QTimer::singleShot(0, this, [this, pollProblem] {
-            MessageBoxes::show(window(), MessageKind::Information, pollProblem);
-        });
-    }
     editPollAddresses->setText(link_.extraPollAddresses().join(QStringLiteral(", ")));
 
-    connect(&link_, &ControllerLink::controllerListed, this, &FleetTab::scheduleRefresh);
-    connect(&link_, &ControllerLink::listCleared, this, &FleetTab::listCleared);
+    connect(&tracker_, &FleetTracker::changed, this, &FleetTab::trackerChanged);
+    connect(&tracker_, &FleetTracker::storeProblemChanged, this, &FleetTab::showStoreProblem);
     refresh();
 }
 
@@ -164,32 +135,12 @@ void FleetTab::buildControls() {
     connect(editPollAddresses, &QLineEdit::editingFinished, this, &FleetTab::pollAddressesEdited);
 }
 
-FleetTab::~FleetTab() {
-    if (saveTimer_->isActive()) store_.save();
-}
-
-QString FleetTab::networkKey() const {
-    const auto adapter = adapter_ ? adapter_() : std::nullopt;
-    if (!adapter) return {};
-    return link::RememberedControllerStore::networkKey(adapter->address, adapter->mask);
-}
-
-void FleetTab::searchStarted() {
-    searchedNetwork_ = networkKey();
-    scheduleRefresh();
-}
-
-void FleetTab::scheduleRefresh() {
-    refreshTimer_->start();
-}
-
 void FleetTab::refresh() {
-    rememberNewlyFound();
+    tracker_.rememberNewlyFound();
     listRows();
 }
 
-void FleetTab::burstHandled() {
-    rememberNewlyFound();
+void FleetTab::trackerChanged() {
     // Hidden, the rows wait until the tab is shown: rebuilding them for every burst of a
     // search of thousands of controllers would hold up the device list.
     if (isVisible()) {
@@ -204,66 +155,19 @@ void FleetTab::showEvent(QShowEvent* event) {
     if (rowsStale_) listRows();
 }
 
-void FleetTab::listCleared() {
-    rememberedCount_ = 0;
-    scheduleRefresh();
-}
-
-void FleetTab::rememberNewlyFound() {
-    const QString network = networkKey();
-    const std::vector<TGlintraCtrl>& found = link_.table().controllers();
-    if (network.isEmpty() || network != searchedNetwork_ || rememberedCount_ >= found.size()) {
-        return;
-    }
-    // Records are only ever appended until the list is cleared, so the ones past the count
-    // are those listed since the last time.
-    store_.remember(network, std::span(found).subspan(rememberedCount_),
-                    QDateTime::currentDateTimeUtc());
-    rememberedCount_ = found.size();
-    // Written once the burst of replies is over rather than once per burst.
-    saveTimer_->start();
-}
-
-void FleetTab::saveRemembered() {
-    saveTimer_->stop();
-    // Written on another thread: ten thousand controllers take a tenth of a second to write,
-    // which the window would otherwise spend unresponsive.
-    const bool queued = store_.saveInBackground([this](const link::RememberedWriteResult& result) {
-        if (result.ok) return;
-        QMetaObject::invokeMethod(
-            this, [this, error = result.error] { showStoreProblem(error); }, Qt::QueuedConnection);
-    });
-    if (!queued) showStoreProblem(store_.lastError());
-}
-
 void FleetTab::showStoreProblem(const QString& problem) {
     lblFleetStore->setText(problem);
-    lblFleetStore->show();
-}
-
-void FleetTab::configured(const TGlintraCtrl& record) {
-    const QString network = networkKey();
-    if (network.isEmpty()) return;
-    rememberNewlyFound();
-    // Only a controller a search on this network remembered has a row to show the time in.
-    if (!store_.markConfigured(network, QString::fromStdString(macText(record.MAC)),
-                               QDateTime::currentDateTimeUtc())) {
-        return;
-    }
-    saveTimer_->stop();
-    if (!store_.save()) showStoreProblem(store_.lastError());
-    listRows();
+    lblFleetStore->setVisible(!problem.isEmpty());
 }
 
 void FleetTab::listRows() {
-    refreshTimer_->stop();
     rowsStale_ = false;
-    const QString network = networkKey();
+    const QString network = tracker_.networkKey();
     const std::vector<TGlintraCtrl>& found = link_.table().controllers();
-    const bool searched = !network.isEmpty() && network == searchedNetwork_;
+    const bool searched = tracker_.searchedNetworkIsCurrent();
     const auto health = fleet::fleetHealth(found, health_);
     const QList<link::RememberedController> remembered =
-        network.isEmpty() ? QList<link::RememberedController>{} : store_.controllers(network);
+        network.isEmpty() ? QList<link::RememberedController>{} : store().controllers(network);
     QHash<QString, qsizetype> rememberedAt;
     rememberedAt.reserve(remembered.size());
     for (qsizetype i = 0; i < remembered.size(); ++i) rememberedAt.insert(remembered[i].mac, i);
@@ -322,16 +226,13 @@ std::vector<int32_t> FleetTab::selectedRecords() const {
 }
 
 void FleetTab::forgetSelected() {
-    const QString network = networkKey();
-    if (network.isEmpty()) return;
     QStringList macs;
     for (const QModelIndex& index : gridFleet->selectionModel()->selectedRows()) {
         macs << model_->rows()[static_cast<std::size_t>(proxy_->mapToSource(index).row())]
                     .remembered.mac;
     }
-    if (macs.isEmpty()) return;
-    for (const QString& mac : macs) store_.forget(network, mac);
-    if (!store_.save()) MessageBoxes::show(this, MessageKind::Error, store_.lastError());
+    if (macs.isEmpty() || tracker_.networkKey().isEmpty()) return;
+    if (!tracker_.forget(macs)) MessageBoxes::show(this, MessageKind::Error, store().lastError());
     // A found controller that was forgotten is remembered again by the next search only.
     listRows();
 }

@@ -123,11 +123,29 @@ void PatchView::buildControls() {
 void PatchView::listChanged() {
     // Every output of every controller is a row: rebuilding them for each burst of a search
     // of thousands of controllers, while nobody looks, would hold up the device list.
-    if (isVisible()) {
+    if (isVisible() || keptCurrent_) {
         refresh();
     } else {
         stale_ = true;
     }
+}
+
+void PatchView::refreshIfStale() {
+    if (stale_) refresh();
+}
+
+void PatchView::setKeptCurrent(bool kept) {
+    keptCurrent_ = kept;
+    if (kept) refreshIfStale();
+}
+
+void PatchView::selectPatchRow(std::size_t row) {
+    if (row >= rows_.size()) return;
+    const auto* proxy = static_cast<QSortFilterProxyModel*>(gridPatch->model());
+    const QModelIndex at = proxy->mapFromSource(patchModel_->index(static_cast<int>(row), 0));
+    if (!at.isValid()) return;
+    gridPatch->selectRow(at.row());
+    gridPatch->scrollTo(at);
 }
 
 void PatchView::showEvent(QShowEvent* event) {
@@ -176,6 +194,8 @@ void PatchView::refresh() {
         conflictModel_->appendRow({kind, text});
     }
     gridPatch->resizeColumnsToContents();
+    // The kind fits its words; the description takes the rest of the width.
+    gridConflicts->resizeColumnToContents(0);
     const std::size_t shown = conflicts_.conflicts.size();
     // A long list is cut (see findConflicts); the label must not pass it off as the whole.
     if (conflicts_.truncated) {
@@ -185,6 +205,7 @@ void PatchView::refresh() {
     } else {
         lblConflicts->setText(QStringLiteral("%1 conflict(s)").arg(shown));
     }
+    emit refreshed();
 }
 
 QString PatchView::conflictsPathFor(const QString& patchPath) {

@@ -29,10 +29,25 @@ class PatchView : public QWidget {
 
     void setSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
     void refresh();
+    // Rebuilds the rows now if the list changed since they were made.
+    void refreshIfStale();
+    // Keeps the rows following the list while hidden, for a view that shows them elsewhere
+    // (the universe map).
+    void setKeptCurrent(bool kept);
+
+    // The rows and conflicts as the last refresh made them from the device list.
+    const std::vector<fleet::PatchRow>& rows() const { return rows_; }
+    const fleet::ConflictList& conflicts() const { return conflicts_; }
+    // Selects and shows the table row of this patch row (an index into rows()).
+    void selectPatchRow(std::size_t row);
     // Writes the patch to `path` and the conflicts beside it; false after telling the user why.
     bool exportTo(const QString& path);
 
     static QString conflictsPathFor(const QString& patchPath);
+
+  signals:
+    // The rows and conflicts were made again from the device list.
+    void refreshed();
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -51,6 +66,7 @@ class PatchView : public QWidget {
     fleet::ConflictList conflicts_;
     QTimer* refreshTimer_ = nullptr;
     bool stale_ = false;
+    bool keptCurrent_ = false;
     QStandardItemModel* patchModel_ = nullptr;
     QStandardItemModel* conflictModel_ = nullptr;
 

@@ -1,7 +1,7 @@
 #include "app/TForm1.h"
-#include "app/FleetTab.h"
 #include "app/BackupRestore.h"
 #include "app/ConfigFlow.h"
+#include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
 #include "app/WriteCheckReport.h"
 
@@ -99,7 +99,7 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
     connect(link_, &ControllerLink::diagnosticReceived, this, &TForm1::showDiagnostic);
 
     buildControls();
-    buildFleetTabs();
+    buildInstallation();
     diagnosticTabInit();
     writeCheck_ = new WriteCheckReport(
         *link_,
@@ -107,7 +107,7 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
                             const QString& message) { addDiagnosticRow(QStringLiteral("Error"), device, message); },
          .status = [this](const QString& text) { showStatus(text); },
          .taken = [this](const TGlintraCtrl& sent) {
-             if (fleetTab_) fleetTab_->configured(sent);
+             if (fleetTracker_) fleetTracker_->configured(sent);
          }},
         this);
     configFlow_ = std::make_unique<ConfigFlow>(ConfigFlowHost{
@@ -279,15 +279,18 @@ void TForm1::buildControls() {
     lblDiagnosticsDropped->hide();
 
     DevicesLabel = new QLabel(deviceListLabel(0), this);
-    named(DevicesLabel, "DevicesLabel")->setGeometry(528, 524, 200, 24);
+    named(DevicesLabel, "DevicesLabel")->setGeometry(598, 524, 135, 24);
     DevicesLabel->setAlignment(Qt::AlignCenter);
-    // Backups and the status line share the strip below the tabs, left of the device count.
+    // Backups, the installation window and the status line share the strip below the tabs,
+    // left of the device count.
     btnBackup = new QPushButton(QStringLiteral("Back Up\u2026"), this);
     named(btnBackup, "btnBackup")->setGeometry(8, 524, 100, 24);
     btnRestore = new QPushButton(QStringLiteral("Restore\u2026"), this);
     named(btnRestore, "btnRestore")->setGeometry(114, 524, 100, 24);
+    btnInstallation = new QPushButton(QStringLiteral("Installation..."), this);
+    named(btnInstallation, "btnInstallation")->setGeometry(220, 524, 110, 24);
     lblStatus = new QLabel(this);
-    named(lblStatus, "lblStatus")->setGeometry(222, 524, 300, 24);
+    named(lblStatus, "lblStatus")->setGeometry(336, 524, 256, 24);
 
     AutoPollTimer = new QTimer(this);
     AutoPollTimer->setObjectName(QStringLiteral("AutoPollTimer"));
@@ -514,7 +517,7 @@ void TForm1::updateDevicesLabel() {
 }
 
 void TForm1::SearchDevices(bool SupressError) {
-    fleetTab_->searchStarted();
+    fleetTracker_->searchStarted();
     const SendOutcome outcome = link_->search();
     updateDevicesLabel();
     if (outcome == SendOutcome::Failed && !SupressError) reportSendFailure();

@@ -22,6 +22,7 @@ class QDialog;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
@@ -33,8 +34,8 @@ namespace glintra {
 class ConfigFlow;
 class ControllerLink;
 class DeviceListModel;
-class FleetTab;
-class PatchView;
+class FleetTracker;
+class InstallationWindow;
 class TFleetFirmware;
 class TGlintraAdv;
 class TGlintraAdvRGB;
@@ -47,9 +48,12 @@ struct MainWindowSettings {
     uint8_t brand = BuildBrand;
     bool devBuild = DevBuild;
     AdapterSource adapters = platformAdapters;
-    // The remembered-controller file of the Fleet tab; empty: the one under the user's
+    // The remembered-controller file of the Fleet view; empty: the one under the user's
     // configuration directory.
     QString rememberedFile = {};
+    // Where the installation window keeps its place; empty: the one under the user's
+    // configuration directory.
+    QString windowSettingsFile = {};
 };
 
 // The main window: adapter choice, search and the device list, diagnostics. It binds its
@@ -138,9 +142,14 @@ class TForm1 : public QWidget {
 
     const PictureCollection& bitmapContainerSeverity() const { return severityPictures_; }
 
-    // The Fleet tab and the Patch view (FleetTab.cpp, PatchView.cpp).
-    FleetTab& fleetTab() { return *fleetTab_; }
-    PatchView& patchView() { return *patchView_; }
+    // The controllers every search remembers, from start-up on.
+    FleetTracker& fleetTracker() { return *fleetTracker_; }
+    // The installation window (Fleet, Patch, universe map), built on first use
+    // (TForm1Installation.cpp); "Installation..." and Ctrl+I open it.
+    InstallationWindow& installationWindow();
+    void openInstallationWindow();
+    // Whether it was built yet.
+    bool installationWindowBuilt() const { return installation_ != nullptr; }
     // The firmware window for several controllers; nullptr until first asked for.
     TFleetFirmware* fleetFirmware() { return fleetFirmware_; }
 
@@ -186,7 +195,7 @@ class TForm1 : public QWidget {
     void AutoPollTimerTimer();
 
     void showFirmwareWindow();
-    void buildFleetTabs();
+    void buildInstallation();
     void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
@@ -237,8 +246,10 @@ class TForm1 : public QWidget {
     QLabel* lblStatus = nullptr;
     QLabel* LogoImage = nullptr;
     QTimer* AutoPollTimer = nullptr;
-    FleetTab* fleetTab_ = nullptr;
-    PatchView* patchView_ = nullptr;
+    QPushButton* btnInstallation = nullptr;
+    QShortcut* shortcutInstallation = nullptr;
+    FleetTracker* fleetTracker_ = nullptr;
+    InstallationWindow* installation_ = nullptr;
     TFleetFirmware* fleetFirmware_ = nullptr;
     // Verify-after-write of the configuration and network messages the flows send.
     WriteCheckReport* writeCheck_ = nullptr;

@@ -43,13 +43,20 @@ const std::vector<CommandSpec>& commandSpecs() {
          0,
          0,
          "print the universe patch of the controllers that answer a search, and its conflicts",
-         {kAdapter, kTimeout, kPoll, {"--csv", "", "print CSV (the default)"}},
+         {kAdapter,
+          kTimeout,
+          kPoll,
+          {"--csv", "", "print CSV (the default)"},
+          {"--map", "FILE", "also draw the universe map into FILE.svg or FILE.png"}},
          "Prints one CSV record per output of every controller that answers (model, nickname,\n"
          "address, MAC, output, protocol, start and end universe and channel, pixels,\n"
          "channels), an empty line, then the conflicts: overlapping universe ranges on one\n"
          "protocol, shared static addresses, shared nicknames, addresses outside the\n"
          "adapter's network. At most 1000 conflicts of each kind are listed; a last record\n"
-         "\"More conflicts\" says when there are more. Exits with 1 when there are conflicts.\n"},
+         "\"More conflicts\" says when there are more. Exits with 1 when there are conflicts.\n"
+         "--map draws the universe map (one lane per output along each protocol's\n"
+         "universes, overlaps in red, unused universes hatched) as SVG or PNG, by the\n"
+         "file's suffix; no display is needed.\n"},
         {"show",
          "TARGET",
          1,

@@ -1,6 +1,9 @@
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include "cli/Commands.h"
+#include "link/map/UniverseMapPicture.h"
 #include "rules/fleet/PatchConflicts.h"
 #include "rules/fleet/PatchCsv.h"
 #include "rules/fleet/PatchRows.h"
@@ -16,7 +19,15 @@ std::optional<fleet::AdapterNetwork> networkOf(const AdapterEntry& adapter) {
 
 }  // namespace
 
-ExitCode runPatch(Session& session, const Invocation&) {
+ExitCode runPatch(Session& session, const Invocation& invocation) {
+    const std::optional<std::string> mapFile = invocation.value("--map");
+    const QString mapPath = mapFile ? QString::fromStdString(*mapFile) : QString();
+    if (mapFile) {
+        const QString suffix = QFileInfo(mapPath).suffix().toLower();
+        if (suffix != QLatin1String("svg") && suffix != QLatin1String("png")) {
+            return session.usage(QStringLiteral("--map takes a file name ending in .svg or .png"));
+        }
+    }
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
 
@@ -34,6 +45,15 @@ ExitCode runPatch(Session& session, const Invocation&) {
     out << QString::fromStdString(fleet::patchCsv(found, rows)) << "\r\n"
         << QString::fromStdString(fleet::conflictsCsv(found, conflicts, list.truncated));
     out.flush();
+    if (mapFile) {
+        map::UniverseMapPicture picture;
+        picture.setPatch(found, rows, conflicts);
+        QString error;
+        if (!map::writeUniverseMap(picture, mapPath, error)) {
+            session.err() << "glintra: could not write the map: " << error << Qt::endl;
+            return kFailed;
+        }
+    }
     if (conflicts.empty() && !list.truncated) return kSuccess;
     if (list.truncated) {
         session.err() << "glintra: " << conflicts.size()

@@ -1,4 +1,4 @@
-// The Fleet tab and the Patch view in the main window: health in colour and words under a
+// The Fleet tab and the Patch view of the installation window: health in colour and words under a
 // light and a dark palette, the health limits file, the remembered-controller file, the extra poll
 // addresses, keys.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "GuiTestSupport.h"
 #include "app/FleetTab.h"
 #include "app/HealthLimitsFile.h"
+#include "app/InstallationWindow.h"
 #include "app/StatusColours.h"
 #include "app/TForm1.h"
 #include "link/ExtraPollAddresses.h"
@@ -65,6 +66,8 @@ class FleetTabTest : public ::testing::Test {
         settings.rememberedFile = folder.filePath("remembered.json");
         auto window = std::make_unique<TForm1>(std::move(settings));
         window->show();
+        // The Fleet and Patch views are those of the installation window.
+        control<QPushButton>(window.get(), "btnInstallation")->click();
         return window;
     }
     // Searches and lets the listed controllers answer.
@@ -73,7 +76,7 @@ class FleetTabTest : public ::testing::Test {
         test::PeerSocket peer;
         for (const auto& c : fleet) peer.sendTo("127.0.0.1", sim::pollReply(c));
         ASSERT_TRUE(waitFor([&] { return window.PControllers().size() == fleet.size(); }));
-        window.fleetTab().refresh();
+        window.installationWindow().fleetTab().refresh();
     }
     QString fleetCell(TForm1& window, int row, int column) {
         return control<QTableView>(&window, "gridFleet")
@@ -189,13 +192,17 @@ TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
 
 TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {
     auto window = open();
-    auto* tabs = control<QTabWidget>(window.get(), "tabControl1");
-    EXPECT_EQ(tabs->tabText(0), "Network Devices");
-    EXPECT_EQ(tabs->tabText(1), "Diagnostics");
-    EXPECT_EQ(tabs->tabText(2), "Fleet");
-    EXPECT_EQ(tabs->tabText(3), "Patch");
+    auto* mainTabs = control<QTabWidget>(window.get(), "tabControl1");
+    EXPECT_EQ(mainTabs->count(), 2);
+    EXPECT_EQ(mainTabs->tabText(0), "Network Devices");
+    EXPECT_EQ(mainTabs->tabText(1), "Diagnostics");
+    auto* tabs = control<QTabWidget>(window.get(), "tabInstallation");
+    EXPECT_EQ(tabs->tabText(0), "Fleet");
+    EXPECT_EQ(tabs->tabText(1), "Patch");
     for (const char* name : {"editFleetFilter", "gridFleet", "btnForget", "btnFleetFirmware",
-                             "editPollAddresses", "gridPatch", "gridConflicts", "btnExportPatch"}) {
+                             "editPollAddresses", "gridPatch", "gridConflicts", "btnExportPatch",
+                             "btnXLightsExport", "btnXLightsImport", "btnMapZoomIn",
+                             "btnMapZoomOut", "btnExportMap", "mapCanvas"}) {
         EXPECT_FALSE(control<QWidget>(window.get(), name)->accessibleName().isEmpty()) << name;
     }
     EXPECT_EQ(control<QComboBox>(window.get(), "comboNetAdapter")->itemData(0, Qt::ToolTipRole),
@@ -203,16 +210,16 @@ TEST_F(FleetTabTest, NewControlsAreNamedTabbedAndWorkByKeyboard) {
 
     // Select a remembered controller with the arrow keys, then Tab on to "Forget" and press it.
     searchWith(*window, {controllerAt(2, u"one", 235), controllerAt(3, u"two", 235)});
-    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(0);
     auto* view = control<QTableView>(window.get(), "gridFleet");
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home);
     QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_EQ(window->fleetTab().selectedRecords().size(), 1u);
+    EXPECT_EQ(window->installationWindow().fleetTab().selectedRecords().size(), 1u);
     QTest::keyClick(view, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(window.get(), "btnForget"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(window->fleetTab().store().controllers("127.0.0.0/255.0.0.0").size(), 1);
+    EXPECT_EQ(window->fleetTracker().store().controllers("127.0.0.0/255.0.0.0").size(), 1);
 }
 
 TEST(PollAddresses, OnlyAddressesADatagramCanGoToAreTaken) {

@@ -159,6 +159,18 @@ std::optional<SharedChannels> sharedChannels(const PatchRow& a, const PatchRow& 
     return std::nullopt;
 }
 
+std::optional<SharedRange> sharedRange(const PatchRow& a, const PatchRow& b) {
+    const auto first = sharedChannels(a, b);
+    if (!first) return std::nullopt;
+    // Past the first shared universe both rows start at channel 1 of every universe, so the
+    // last universe both reach is shared from its first channel to the nearer end.
+    const int64_t to = std::min(a.endUniverse, b.endUniverse);
+    if (to > first->universe) {
+        if (auto last = sharedIn(a, b, to)) return SharedRange{*first, *last};
+    }
+    return SharedRange{*first, *first};
+}
+
 ConflictList findConflicts(std::span<const TGlintraCtrl> controllers,
                            std::span<const PatchRow> rows, std::optional<AdapterNetwork> adapter,
                            std::size_t limit) {

@@ -82,4 +82,15 @@ struct SharedChannels {
 };
 std::optional<SharedChannels> sharedChannels(const PatchRow& a, const PatchRow& b);
 
+// The whole stretch two rows share: from the first shared channel (as sharedChannels gives
+// it) to the last one, in the last universe both reach. Universes between the two are shared
+// whole. Nothing when they do not overlap.
+struct SharedRange {
+    SharedChannels first;
+    SharedChannels last;
+
+    bool operator==(const SharedRange&) const = default;
+};
+std::optional<SharedRange> sharedRange(const PatchRow& a, const PatchRow& b);
+
 }  // namespace glintra::fleet

@@ -1,4 +1,4 @@
-// The Fleet tab and the Patch view against simulated controllers: remembered controllers that
+// The Fleet tab and the Patch view of the installation window against simulated controllers: remembered controllers that
 // stop answering, the universe patch with a deliberate overlap, and a fleet behind a router.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include "GuiTestSupport.h"
 #include "SimClient.h"
 #include "app/FleetTab.h"
+#include "app/FleetTracker.h"
+#include "app/InstallationWindow.h"
 #include "app/PatchView.h"
 #include "app/ProgramWindows.h"
 #include "app/StatusColours.h"
@@ -51,8 +53,15 @@ class FleetOnSim : public ::testing::Test {
         windows->Form1.show();
     }
     TForm1& window() { return windows->Form1; }
+    // The Fleet and Patch views, opened as the user opens them.
+    InstallationWindow& installation() {
+        if (!window().installationWindowBuilt()) {
+            control<QPushButton>(&window(), "btnInstallation")->click();
+        }
+        return window().installationWindow();
+    }
     QAbstractItemModel* grid(const char* name) {
-        return control<QTableView>(&window(), name)->model();
+        return control<QTableView>(&installation(), name)->model();
     }
     int listed() { return control<QTableView>(&window(), "Network_Grid")->model()->rowCount(); }
     // Searches and waits until `count` controllers are listed and nothing more arrives.
@@ -61,8 +70,8 @@ class FleetOnSim : public ::testing::Test {
         ASSERT_TRUE(waitFor([&] { return listed() == count; })) << listed();
         QTest::qWait(300);
         ASSERT_EQ(listed(), count);
-        window().fleetTab().refresh();
-        window().patchView().refresh();
+        installation().fleetTab().refresh();
+        installation().patchView().refresh();
     }
     // The Fleet tab's rows, each as "address status".
     QStringList fleetRows() {
@@ -100,8 +109,8 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     EXPECT_EQ(fleetRows(), expected);
 
     // Missing rows are red and say so in words; the filter finds them by that word.
-    auto* view = control<QTableView>(&window(), "gridFleet");
-    control<QLineEdit>(&window(), "editFleetFilter")->setText("missing");
+    auto* view = control<QTableView>(&installation(), "gridFleet");
+    control<QLineEdit>(&installation(), "editFleetFilter")->setText("missing");
     ASSERT_EQ(view->model()->rowCount(), 2);
     const QModelIndex first = view->model()->index(0, FleetModel::NicknameColumn);
     EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), missingColour(view->palette()));
@@ -111,9 +120,9 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     // The file remembers all seven across a restart; "Forget" drops one for good.
     view->selectRow(0);
     const QString forgotten = view->model()->index(0, FleetModel::AddressColumn).data().toString();
-    control<QPushButton>(&window(), "btnForget")->click();
+    control<QPushButton>(&installation(), "btnForget")->click();
     EXPECT_EQ(view->model()->rowCount(), 1);
-    control<QLineEdit>(&window(), "editFleetFilter")->clear();
+    control<QLineEdit>(&installation(), "editFleetFilter")->clear();
     windows.reset();
     SetUp();
     searchFor(5);
@@ -122,17 +131,16 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-// A search made while the Fleet and Patch tabs are hidden shows on them once they are shown;
-// one made while the Fleet tab is shown updates it as the replies come; the file remembers
-// the search without the window being closed.
+// A search made before the installation window was opened is remembered and shows on its
+// Fleet and Patch views once they are shown; one made while the Fleet view is shown updates it
+// as the replies come; the file remembers the search without the window being closed.
 TEST_F(FleetOnSim, TabsShowTheSearchWhenShownAndWhileShown) {
-    auto* tabs = control<QTabWidget>(&window(), "tabControl1");
-    ASSERT_EQ(tabs->currentIndex(), 0);
     control<QPushButton>(&window(), "Net_Search")->click();
     ASSERT_TRUE(waitFor([&] { return listed() == 7; })) << listed();
     QTest::qWait(300);
+    EXPECT_FALSE(window().installationWindowBuilt());
 
-    QFile saved(window().fleetTab().store().filePath());
+    QFile saved(window().fleetTracker().store().filePath());
     ASSERT_TRUE(waitFor(
         [&] { return saved.open(QIODevice::ReadOnly) && saved.readAll().count("\"mac\"") == 7; }));
     saved.close();
@@ -141,13 +149,14 @@ TEST_F(FleetOnSim, TabsShowTheSearchWhenShownAndWhileShown) {
     QStringList found;
     for (const QString& a : addresses) found << a + " Found";
     found.sort();
-    tabs->setCurrentWidget(&window().fleetTab());
+    auto* tabs = control<QTabWidget>(&installation(), "tabInstallation");
+    tabs->setCurrentWidget(&installation().fleetTab());
     EXPECT_EQ(fleetRows(), found);
 
-    tabs->setCurrentWidget(&window().patchView());
+    tabs->setCurrentWidget(&installation().patchView());
     const int patchRows = grid("gridPatch")->rowCount();
     EXPECT_GT(patchRows, 0);
-    window().patchView().refresh();
+    installation().patchView().refresh();
     EXPECT_EQ(grid("gridPatch")->rowCount(), patchRows);
 
     {
@@ -155,7 +164,7 @@ TEST_F(FleetOnSim, TabsShowTheSearchWhenShownAndWhileShown) {
         ASSERT_TRUE(off.open(QIODevice::WriteOnly));
         off.write("10.77.0.12\n");
     }
-    tabs->setCurrentWidget(&window().fleetTab());
+    tabs->setCurrentWidget(&installation().fleetTab());
     control<QPushButton>(&window(), "Net_Search")->click();
     QStringList expected = found;
     expected.replaceInStrings("10.77.0.12 Found", "10.77.0.12 Missing");
@@ -171,13 +180,13 @@ TEST_F(FleetOnSim, PatchViewShowsTheOverlapAndExportsIt) {
     EXPECT_EQ(conflicts->index(0, 0).data().toString(), "Universe overlap");
     const QString text = conflicts->index(0, 1).data().toString();
     EXPECT_TRUE(text.contains("sACN (E1.31) universe 14, channels 1-510")) << text;
-    EXPECT_EQ(control<QLabel>(&window(), "lblConflicts")->text(), "1 conflict(s)");
+    EXPECT_EQ(control<QLabel>(&installation(), "lblConflicts")->text(), "1 conflict(s)");
     // One row per output of every controller but the one in its bootloader.
     EXPECT_EQ(grid("gridPatch")->rowCount(), 16 + 32 + 4 + 16 + 16 + 4);
 
     const QString path = scratchFile("patch.csv");
-    window().patchView().setSaveFileChooser([&](QWidget*) { return path; });
-    control<QPushButton>(&window(), "btnExportPatch")->click();
+    installation().patchView().setSaveFileChooser([&](QWidget*) { return path; });
+    control<QPushButton>(&installation(), "btnExportPatch")->click();
     QFile patch(path);
     ASSERT_TRUE(patch.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = patch.readAll().split('\n');
@@ -200,12 +209,12 @@ TEST_F(FleetOnSim, PatchViewSaysWhenTheConflictListIsCut) {
     QAbstractItemModel* conflicts = grid("gridConflicts");
     const QStringList kinds = columnTexts(conflicts, 0);
     EXPECT_EQ(kinds.count("Universe overlap"), 1000);
-    EXPECT_EQ(control<QLabel>(&window(), "lblConflicts")->text(),
+    EXPECT_EQ(control<QLabel>(&installation(), "lblConflicts")->text(),
               QStringLiteral("%1 conflicts shown; there are more").arg(conflicts->rowCount()));
 
     const QString path = scratchFile("patch.csv");
-    window().patchView().setSaveFileChooser([&](QWidget*) { return path; });
-    control<QPushButton>(&window(), "btnExportPatch")->click();
+    installation().patchView().setSaveFileChooser([&](QWidget*) { return path; });
+    control<QPushButton>(&installation(), "btnExportPatch")->click();
     QFile conflictsFile(PatchView::conflictsPathFor(path));
     ASSERT_TRUE(conflictsFile.open(QIODevice::ReadOnly));
     const QByteArray csv = conflictsFile.readAll();
@@ -229,7 +238,7 @@ TEST_F(FleetOnSim, RoutedFleetIsFoundThroughTheExtraPollAddress) {
     // The broadcast does not cross the router.
     searchFor(0);
 
-    auto* extra = control<QLineEdit>(&window(), "editPollAddresses");
+    auto* extra = control<QLineEdit>(&installation(), "editPollAddresses");
     extra->setText("10.20.30.255");
     emit extra->editingFinished();
     searchFor(2);
@@ -245,10 +254,10 @@ TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
         ASSERT_TRUE(off.open(QIODevice::WriteOnly));
         off.write("10.77.0.42\n");
     }
-    auto* fleet = control<QTableView>(&window(), "gridFleet");
+    auto* fleet = control<QTableView>(&installation(), "gridFleet");
     fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
     fleet->selectAll();
-    control<QPushButton>(&window(), "btnFleetFirmware")->click();
+    control<QPushButton>(&installation(), "btnFleetFirmware")->click();
     ASSERT_NE(window().fleetFirmware(), nullptr);
     TFleetFirmware& dialog = *window().fleetFirmware();
     ASSERT_TRUE(dialog.isVisible());
@@ -305,10 +314,10 @@ TEST_F(FleetOnSim, FirmwareTwoAtATimeThenRetryFailed) {
         off.write(text);
     };
     ASSERT_NO_FATAL_FAILURE(switchOff("10.77.0.42\n"));
-    auto* fleet = control<QTableView>(&window(), "gridFleet");
+    auto* fleet = control<QTableView>(&installation(), "gridFleet");
     fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
     fleet->selectAll();
-    control<QPushButton>(&window(), "btnFleetFirmware")->click();
+    control<QPushButton>(&installation(), "btnFleetFirmware")->click();
     ASSERT_NE(window().fleetFirmware(), nullptr);
     TFleetFirmware& dialog = *window().fleetFirmware();
 

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <map>
 
 #include <signal.h>
@@ -301,6 +302,60 @@ TEST(CliPatch, ConflictsArePrintedAfterThePatchAndExitWithOne) {
     EXPECT_EQ(conflicts[0], "Conflict,First,Second,Description");
     EXPECT_TRUE(conflicts[1].startsWith("Universe overlap,")) << conflicts[1].toStdString();
     EXPECT_TRUE(run.err.contains("1 conflict(s)")) << describe(run);
+}
+
+// --map draws the universe map without any display: the SVG parses and names every
+// controller, the PNG is a picture; a file of another kind is a usage error, found before any
+// search.
+TEST(CliPatch, MapIsDrawnWithoutADisplay) {
+    QTemporaryDir folder;
+    const auto run = [](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+        return ToolRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                       QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    };
+    const QString svgPath = folder.filePath("map.svg");
+    const ToolRun svg = run({"patch", "--map", svgPath});
+    EXPECT_EQ(svg.exitCode, 1) << describe(svg);  // the fleet's overlap
+    EXPECT_TRUE(svg.out.startsWith("Model,Nickname,Address,MAC,Output,Protocol")) << describe(svg);
+    QFile file(svgPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << describe(svg);
+    QXmlStreamReader xml(&file);
+    QString texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+            texts += xml.readElementText(QXmlStreamReader::IncludeChildElements) + "\n";
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    // Every controller but the one in its bootloader, which reports no outputs, has lanes.
+    const QStringList addresses = qEnvironmentVariable("GLINTRA_SIM_ADDRS").split(' ');
+    const auto named = std::count_if(addresses.begin(), addresses.end(), [&](const QString& a) {
+        return texts.contains("(" + a + ")");
+    });
+    EXPECT_EQ(named, addresses.size() - 1) << texts.toStdString();
+    EXPECT_TRUE(texts.contains("Stage left")) << texts.toStdString();
+
+    const QString pngPath = folder.filePath("map.png");
+    const ToolRun png = run({"patch", "--map", pngPath});
+    EXPECT_EQ(png.exitCode, 1) << describe(png);
+    QFile picture(pngPath);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+
+    const ToolRun gif = run({"patch", "--map", folder.filePath("map.gif")});
+    EXPECT_EQ(gif.exitCode, 2) << describe(gif);
+    EXPECT_TRUE(gif.err.contains(".svg or .png")) << describe(gif);
+    EXPECT_TRUE(gif.out.isEmpty()) << describe(gif);
 }
 
 TEST(CliPatchClean, NoConflictExitsWithZero) {

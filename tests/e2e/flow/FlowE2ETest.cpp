@@ -22,6 +22,8 @@
 
 #include "GuiTestSupport.h"
 #include "app/FleetTab.h"
+#include "app/FleetTracker.h"
+#include "app/InstallationWindow.h"
 
 // Lets failing expectations print JSON values as JSON.
 inline void PrintTo(const QJsonValue& value, std::ostream* os) {
@@ -410,7 +412,8 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
     EXPECT_EQ(grid->rowCount(), 1);
 
     // The Fleet tab shows when this program last configured a controller that took it.
-    QAbstractItemModel* fleet = control<QTableView>(&form(), "gridFleet")->model();
+    QAbstractItemModel* fleet =
+        control<QTableView>(&form().installationWindow(), "gridFleet")->model();
     const auto lastConfigured = [&](const char* ip) {
         for (int row = 0; row < fleet->rowCount(); ++row) {
             if (fleet->index(row, FleetModel::AddressColumn).data() == QLatin1String(ip)) {
@@ -424,7 +427,7 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
     EXPECT_NE(taken, "no row");
     EXPECT_EQ(lastConfigured(kIgnoring), "Never");
     // ...and keeps it for the next start.
-    QFile saved(form().fleetTab().store().filePath());
+    QFile saved(form().fleetTracker().store().filePath());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().count("\"lastConfigured\""), 1);
 }

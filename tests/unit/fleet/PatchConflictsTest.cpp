@@ -228,6 +228,42 @@ TEST(SharedChannels, ComparesChannelByChannelWithinEachUniverse) {
     }
 }
 
+// The whole shared stretch, which the universe map draws in the warning colour.
+TEST(SharedRange, RunsFromTheFirstSharedChannelToTheLast) {
+    auto row = [](bool rgbw, int64_t su, int64_t sc, int64_t eu, int64_t ec) {
+        PatchRow r;
+        r.fourColour = rgbw;
+        r.startUniverse = su;
+        r.startChannel = sc;
+        r.endUniverse = eu;
+        r.endChannel = ec;
+        r.channels = 1;
+        return r;
+    };
+    const struct {
+        const char* name;
+        PatchRow a, b;
+        std::optional<SharedRange> shared;
+    } cases[] = {
+        {"disjoint", row(false, 1, 1, 1, 300), row(false, 1, 301, 1, 400), std::nullopt},
+        {"within one universe", row(false, 1, 1, 1, 300), row(false, 1, 200, 1, 400),
+         SharedRange{{1, 200, 300}, {1, 200, 300}}},
+        {"over three universes", row(false, 1, 1, 5, 10), row(false, 2, 500, 4, 20),
+         SharedRange{{2, 500, 510}, {4, 1, 20}}},
+        {"one inside the other", row(false, 1, 1, 9, 510), row(false, 3, 7, 3, 9),
+         SharedRange{{3, 7, 9}, {3, 7, 9}}},
+        {"each in the channels its universes hold", row(true, 1, 1, 3, 511),
+         row(false, 2, 1, 3, 510), SharedRange{{2, 1, 510}, {3, 1, 510}}},
+        {"4-colour channels past a 3-colour end", row(true, 1, 1, 2, 512), row(false, 1, 5, 3, 1),
+         SharedRange{{1, 5, 510}, {2, 1, 510}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sharedRange(c.a, c.b), c.shared);
+        EXPECT_EQ(sharedRange(c.b, c.a), c.shared);
+    }
+}
+
 TEST(FindConflicts, OverlapTextNamesBothOutputsAndWhere) {
     TGlintraCtrl a = currentController(kA, "Stage left", 1);
     TGlintraCtrl b = currentController(kB, "", 3);

@@ -1,11 +1,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QTabWidget>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
-#include "app/FleetTab.h"
-#include "app/PatchView.h"
+#include "app/FleetTracker.h"
+#include "app/InstallationWindow.h"
 #include "app/TForm1.h"
 #include "firmware/TFleetFirmware.h"
 #include "link/ControllerLink.h"
@@ -42,24 +43,43 @@ class EnterOpens : public QObject {
 
 }  // namespace
 
-void TForm1::buildFleetTabs() {
-    const auto adapter = [this] { return currentAdapter(); };
-    fleetTab_ = new FleetTab(*link_, adapter,
-                             settings_.rememberedFile.isEmpty()
-                                 ? link::RememberedControllerStore::defaultFilePath()
-                                 : settings_.rememberedFile);
-    patchView_ = new PatchView(*link_, adapter);
-    // After the tabs the window always had, so theirs keep their places.
-    tabControl1->addTab(fleetTab_, QStringLiteral("Fleet"));
-    tabControl1->addTab(patchView_, QStringLiteral("Patch"));
-    connect(comboNetAdapter, &QComboBox::currentIndexChanged, fleetTab_, &FleetTab::refresh);
-
-    connect(fleetTab_, &FleetTab::firmwareRequested, this, &TForm1::updateFleetFirmware);
+void TForm1::buildInstallation() {
+    // Remembering the controllers each search finds starts now; the window that shows them
+    // waits until it is first opened.
+    fleetTracker_ = new FleetTracker(*link_, [this] { return currentAdapter(); },
+                                     settings_.rememberedFile.isEmpty()
+                                         ? link::RememberedControllerStore::defaultFilePath()
+                                         : settings_.rememberedFile,
+                                     this);
+    connect(btnInstallation, &QPushButton::clicked, this, &TForm1::openInstallationWindow);
+    shortcutInstallation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    shortcutInstallation->setObjectName(QStringLiteral("shortcutInstallation"));
+    connect(shortcutInstallation, &QShortcut::activated, this, &TForm1::openInstallationWindow);
+    btnInstallation->setToolTip(QStringLiteral("Fleet, patch and universe map (Ctrl+I)"));
 
     Network_Grid->setAccessibleName(QStringLiteral("Network devices"));
     Network_Grid->setTabKeyNavigation(false);
     Network_Grid->installEventFilter(
         new EnterOpens(Network_Grid, [this] { Network_GridCellDblClick(); }));
+}
+
+InstallationWindow& TForm1::installationWindow() {
+    if (!installation_) {
+        InstallationContext context;
+        context.link = link_;
+        context.tracker = fleetTracker_;
+        context.adapter = [this] { return currentAdapter(); };
+        context.updateFirmware = [this](const std::vector<int32_t>& records) {
+            updateFleetFirmware(records);
+        };
+        context.settingsFile = settings_.windowSettingsFile;
+        installation_ = new InstallationWindow(std::move(context), this);
+    }
+    return *installation_;
+}
+
+void TForm1::openInstallationWindow() {
+    installationWindow().open();
 }
 
 void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
@@ -71,7 +91,7 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
         const QString recordModel = QString::fromStdU16String(
             DeviceTable::cellsFor(*record, '.')[DeviceTable::ModelColumn]);
         if (!targets.empty() && recordModel != model) {
-            MessageBoxes::show(this, MessageKind::Plain,
+            MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this, MessageKind::Plain,
                                QStringLiteral("Select controllers of one model to update their "
                                               "firmware together."));
             return;
@@ -80,7 +100,7 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
         targets.push_back(*record);
     }
     if (targets.empty()) {
-        MessageBoxes::show(this, MessageKind::Plain,
+        MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this, MessageKind::Plain,
                            QStringLiteral("Select the found controllers to update in the list."));
         return;
     }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/FleetTracker.h"
+
+namespace glintra {
+
+class ControllerLink;
+
+// What the installation window needs of the main window: the link with the found controllers,
+// the remembered controllers, the chosen adapter, and the firmware update of the controllers
+// selected in the Fleet view (the main window owns the firmware window).
+struct InstallationContext {
+    ControllerLink* link = nullptr;
+    FleetTracker* tracker = nullptr;
+    CurrentAdapter adapter;
+    std::function<void(const std::vector<int32_t>& records)> updateFirmware;
+    // Where the window keeps its place on the screen; empty: the file under the user's
+    // configuration directory (InstallationWindow::settingsFilePath()).
+    QString settingsFile = {};
+};
+
+}  // namespace glintra
