@@ -1,0 +1,196 @@
+#include "link/live/LiveSender.h"
+
+#include <QNetworkInterface>
+#include <QVariant>
+#include <algorithm>
+#include <set>
+
+#ifdef __linux__
+#include <sys/socket.h>
+#endif
+
+namespace glintra {
+
+namespace {
+
+// Room for one frame of a thousand universes (638 bytes each) queued at once.
+constexpr int kSendBufferBytes = 4 * 1024 * 1024;
+
+QHostAddress groupOf(uint16_t universe) {
+    const auto g = e131::multicastGroup(universe);
+    return QHostAddress(quint32{g[0]} << 24 | quint32{g[1]} << 16 | quint32{g[2]} << 8 | g[3]);
+}
+
+// The interface that holds `address`, for the multicast interface option.
+QNetworkInterface interfaceOf(const QHostAddress& address) {
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            if (entry.ip() == address) return interface;
+        }
+    }
+    return {};
+}
+
+void enlargeSendBuffer(QUdpSocket& socket) {
+#ifdef __linux__
+    // SO_SNDBUFFORCE passes the system's limit when the program may.
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    int bytes = kSendBufferBytes;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof bytes) == 0) return;
+#endif
+    socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, QVariant(kSendBufferBytes));
+}
+
+}  // namespace
+
+LiveSender::LiveSender(QObject* parent) : QObject(parent) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &LiveSender::tick);
+    discoveryTimer_.setInterval(kDiscoveryIntervalMs);
+    connect(&discoveryTimer_, &QTimer::timeout, this, &LiveSender::sendDiscovery);
+}
+
+LiveSender::~LiveSender() {
+    stop();
+}
+
+std::chrono::nanoseconds LiveSender::interval() const {
+    return std::chrono::nanoseconds(1'000'000'000LL / settings_.framesPerSecond);
+}
+
+bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> streams,
+                       FrameMaker maker) {
+    stop();
+    error_.clear();
+    if (settings.framesPerSecond < kMinFps || settings.framesPerSecond > kMaxFps) {
+        error_ = QStringLiteral("the frame rate must be %1 to %2 frames a second")
+                     .arg(kMinFps)
+                     .arg(kMaxFps);
+        return false;
+    }
+    if (settings.priority > e131::kMaxPriority) {
+        error_ = QStringLiteral("the priority must be 0 to %1").arg(e131::kMaxPriority);
+        return false;
+    }
+    socket_.close();
+    // Sending only from the adapter's address keeps every packet on that network.
+    if (!socket_.bind(settings.adapter, 0, QAbstractSocket::DontShareAddress)) {
+        error_ = QStringLiteral("cannot send from %1: %2")
+                     .arg(settings.adapter.toString(), socket_.errorString());
+        return false;
+    }
+    enlargeSendBuffer(socket_);
+    const QNetworkInterface interface = interfaceOf(settings.adapter);
+    if (interface.isValid()) socket_.setMulticastInterface(interface);
+    socket_.setSocketOption(QAbstractSocket::MulticastTtlOption, settings.multicastTtl);
+
+    settings_ = settings;
+    streams_ = std::move(streams);
+    maker_ = std::move(maker);
+    sequences_.assign(streams_.size(), 0);
+    packet_ = {};
+    packet_.cid = settings_.identity.cid;
+    packet_.sourceName = settings_.identity.name;
+    packet_.priority = settings_.priority;
+    dmx_ = {};
+    frameIndex_ = 0;
+    frames_ = skipped_ = failed_ = 0;
+
+    clock_.start();
+    tick();
+    const bool anySacn = std::any_of(streams_.begin(), streams_.end(), [](const LiveStream& s) {
+        return s.protocol == live::Protocol::Sacn;
+    });
+    if (anySacn) {
+        sendDiscovery();
+        discoveryTimer_.start();
+    }
+    return true;
+}
+
+void LiveSender::stop() {
+    if (!timer_.isActive()) return;
+    timer_.stop();
+    discoveryTimer_.stop();
+    for (int i = 0; i < kTerminateRepeats; ++i) sendFrame(true);
+}
+
+void LiveSender::tick() {
+    using std::chrono::nanoseconds;
+    const nanoseconds due = interval() * frameIndex_;
+    if (maker_) maker_(due, streams_);
+    sendFrame(false);
+    ++frames_;
+
+    // The next frame still ahead of now; frames whose moment has passed are skipped.
+    const nanoseconds now(clock_.nsecsElapsed());
+    int64_t next = frameIndex_ + 1;
+    const int64_t reachable = now.count() / interval().count() + 1;
+    if (reachable > next) {
+        skipped_ += static_cast<uint64_t>(reachable - next);
+        next = reachable;
+    }
+    frameIndex_ = next;
+    const nanoseconds wait = interval() * next - now;
+    timer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
+void LiveSender::sendFrame(bool terminated) {
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        LiveStream& stream = streams_[i];
+        if (stream.protocol == live::Protocol::Sacn) {
+            packet_.universe = stream.universe;
+            packet_.sequence = sequences_[i]++;
+            packet_.options = terminated ? e131::kOptionStreamTerminated : 0;
+            packet_.slots.swap(stream.slots);
+            const std::vector<uint8_t> datagram = e131::encodeData(packet_);
+            packet_.slots.swap(stream.slots);
+            if (stream.unicastTo.empty()) {
+                sendTo(datagram, groupOf(stream.universe), e131::kPort);
+            } else {
+                for (const QHostAddress& to : stream.unicastTo) sendTo(datagram, to, e131::kPort);
+            }
+        } else if (!terminated) {
+            // Art-Net numbers 1 to 255 and keeps 0 for "not numbered".
+            uint8_t& sequence = sequences_[i];
+            sequence = sequence == 255 ? 1 : static_cast<uint8_t>(sequence + 1);
+            dmx_.sequence = sequence;
+            dmx_.portAddress = stream.universe;
+            dmx_.data.swap(stream.slots);
+            const std::vector<uint8_t> datagram = artnet::encodeDmx(dmx_);
+            dmx_.data.swap(stream.slots);
+            for (const QHostAddress& to : stream.unicastTo) sendTo(datagram, to, artnet::kPort);
+        }
+    }
+}
+
+void LiveSender::sendDiscovery() {
+    std::set<uint16_t> universes;
+    for (const LiveStream& s : streams_) {
+        if (s.protocol == live::Protocol::Sacn) universes.insert(s.universe);
+    }
+    const std::vector<uint16_t> list(universes.begin(), universes.end());
+    for (const auto& page : e131::encodeDiscovery(settings_.identity.cid, settings_.identity.name, list)) {
+        sendTo(page, groupOf(e131::kDiscoveryUniverse), e131::kPort);
+    }
+}
+
+void LiveSender::sendTo(const std::vector<uint8_t>& datagram, const QHostAddress& to,
+                        quint16 port) {
+    // An encoder sends nothing for a packet out of range: that is a fault of the plan, not
+    // of the network, and is counted like a refused datagram.
+    const qint64 written =
+        datagram.empty() ? -1
+                         : socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
+                                                 static_cast<qint64>(datagram.size()), to, port);
+    if (written == static_cast<qint64>(datagram.size())) return;
+    if (failed_++ == 0) {
+        emit sendFailed(datagram.empty()
+                            ? QStringLiteral("a packet could not be made (universe out of range)")
+                            : QStringLiteral("cannot send to %1: %2")
+                                  .arg(to.toString(), socket_.errorString()));
+    }
+}
+
+}  // namespace glintra
