@@ -27,6 +27,8 @@ Runner runnerOf(std::string_view command) {
     if (command == "set") return runSet;
     if (command == "backup") return runBackup;
     if (command == "restore") return runRestore;
+    if (command == "light") return runLight;
+    if (command == "listen") return runListen;
     return runFirmware;
 }
 

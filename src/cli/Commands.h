@@ -20,5 +20,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation);
 ExitCode runSet(Session& session, const Invocation& invocation);
 ExitCode runBackup(Session& session, const Invocation& invocation);
 ExitCode runRestore(Session& session, const Invocation& invocation);
+ExitCode runLight(Session& session, const Invocation& invocation);
+ExitCode runListen(Session& session, const Invocation& invocation);
 
 }  // namespace glintra::cli

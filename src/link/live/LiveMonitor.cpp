@@ -228,7 +228,7 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
         node.longName = fromNul(reply->longName);
         node.outputs = reply->outputPortAddresses();
         node.lastSeenMs = nowMs();
-        if (isNew) emit nodeFound(node);
+        if (isNew) Q_EMIT nodeFound(node);
         return;
     }
     // Our own polls come back to us; they are neither data nor a fault.
@@ -242,21 +242,21 @@ void LiveMonitor::take(const live::Frame& frame) {
         frame.terminated ? table_.find(frame) : std::nullopt;
     switch (table_.take(frame, nowMs())) {
         case live::Taken::NewSource:
-            if (const auto now = table_.find(frame)) emit sourceAppeared(frame.key, *now);
+            if (const auto now = table_.find(frame)) Q_EMIT sourceAppeared(frame.key, *now);
             break;
         case live::Taken::Ended:
-            if (before) emit sourceGone(frame.key, *before, true);
+            if (before) Q_EMIT sourceGone(frame.key, *before, true);
             break;
         default:
             break;
     }
     if (!conflictBefore && table_.conflictsSeen().count(frame.key) != 0) {
-        emit conflictStarted(frame.key);
+        Q_EMIT conflictStarted(frame.key);
     }
 }
 
 void LiveMonitor::expire() {
-    for (const auto& gone : table_.expire(nowMs())) emit sourceGone(gone.key, gone.source, false);
+    for (const auto& gone : table_.expire(nowMs())) Q_EMIT sourceGone(gone.key, gone.source, false);
 }
 
 void LiveMonitor::poll() {

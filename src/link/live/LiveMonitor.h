@@ -67,7 +67,7 @@ class LiveMonitor : public QObject {
     }
     uint64_t packetsRefused() const { return refused_; }
 
-  signals:
+  Q_SIGNALS:
     void sourceAppeared(live::UniverseKey key, const live::SourceState& source);
     // `terminated`: the source ended its stream; otherwise it fell silent.
     void sourceGone(live::UniverseKey key, const live::SourceState& source, bool terminated);

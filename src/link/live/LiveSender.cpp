@@ -143,9 +143,9 @@ void LiveSender::sendFrame(bool terminated) {
             packet_.universe = stream.universe;
             packet_.sequence = sequences_[i]++;
             packet_.options = terminated ? e131::kOptionStreamTerminated : 0;
-            packet_.slots.swap(stream.slots);
+            packet_.slots.swap(stream.levels);
             const std::vector<uint8_t> datagram = e131::encodeData(packet_);
-            packet_.slots.swap(stream.slots);
+            packet_.slots.swap(stream.levels);
             if (stream.unicastTo.empty()) {
                 sendTo(datagram, groupOf(stream.universe), e131::kPort);
             } else {
@@ -157,9 +157,9 @@ void LiveSender::sendFrame(bool terminated) {
             sequence = sequence == 255 ? 1 : static_cast<uint8_t>(sequence + 1);
             dmx_.sequence = sequence;
             dmx_.portAddress = stream.universe;
-            dmx_.data.swap(stream.slots);
+            dmx_.data.swap(stream.levels);
             const std::vector<uint8_t> datagram = artnet::encodeDmx(dmx_);
-            dmx_.data.swap(stream.slots);
+            dmx_.data.swap(stream.levels);
             for (const QHostAddress& to : stream.unicastTo) sendTo(datagram, to, artnet::kPort);
         }
     }
@@ -186,7 +186,7 @@ void LiveSender::sendTo(const std::vector<uint8_t>& datagram, const QHostAddress
                                                  static_cast<qint64>(datagram.size()), to, port);
     if (written == static_cast<qint64>(datagram.size())) return;
     if (failed_++ == 0) {
-        emit sendFailed(datagram.empty()
+        Q_EMIT sendFailed(datagram.empty()
                             ? QStringLiteral("a packet could not be made (universe out of range)")
                             : QStringLiteral("cannot send to %1: %2")
                                   .arg(to.toString(), socket_.errorString()));

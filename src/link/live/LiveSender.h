@@ -23,8 +23,8 @@ struct LiveStream {
     // The controllers to send to. Empty for sACN means the universe's multicast group; Art-Net
     // is only sent by unicast, so an Art-Net stream without addresses sends nothing.
     std::vector<QHostAddress> unicastTo;
-    // The slot values of the frame to send, written by the frame maker before each tick.
-    std::vector<uint8_t> slots;
+    // The slot values (levels) of the frame to send, written by the frame maker before each tick.
+    std::vector<uint8_t> levels;
 };
 
 struct LiveSettings {
@@ -50,7 +50,7 @@ class LiveSender : public QObject {
     static constexpr int kDiscoveryIntervalMs = 10000;
     static constexpr int kTerminateRepeats = 3;
 
-    // Fills each stream's slots for the frame due `sinceStart` after the start.
+    // Fills each stream's levels for the frame due `sinceStart` after the start.
     using FrameMaker =
         std::function<void(std::chrono::nanoseconds sinceStart, std::vector<LiveStream>& streams)>;
 
@@ -70,7 +70,7 @@ class LiveSender : public QObject {
     uint64_t framesSkipped() const { return skipped_; }
     uint64_t datagramsFailed() const { return failed_; }
 
-  signals:
+  Q_SIGNALS:
     // The first datagram the system refused in a run (later ones are only counted).
     void sendFailed(const QString& reason);
 

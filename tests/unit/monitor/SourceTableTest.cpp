@@ -106,7 +106,7 @@ TEST(SourceTable, ConflictAtTheHighestPriorityOnly) {
         {"two at one priority", {sacn(1, kSacn1, 0), sacn(2, kSacn1, 0)}, kSacn1, true},
         {"the higher one wins", {sacn(1, kSacn1, 0, 100), sacn(2, kSacn1, 0, 90)}, kSacn1, false},
         {"a tie below the highest",
-         {sacn(1, kSacn1, 0, 100), sacn(2, kSacn1, 0, 100), sacn(3, kSacn1, 0, 150)},
+         {sacn(3, kSacn1, 0, 150), sacn(1, kSacn1, 0, 100), sacn(2, kSacn1, 0, 100)},
          kSacn1,
          false},
         {"tie at 200", {sacn(1, kSacn1, 0, 200), sacn(2, kSacn1, 0, 200)}, kSacn1, true},
@@ -131,7 +131,8 @@ TEST(SourceTable, SourcesListedByPriorityThenAddress) {
     table.take(sacn(3, kSacn1, 0, 50), 0);
     table.take(sacn(2, kSacn1, 0, 100), 0);
     table.take(sacn(1, kSacn1, 0, 50), 0);
-    const auto& sources = stateOf(table.universes(0), kSacn1).sources;
+    const auto states = table.universes(0);
+    const auto& sources = stateOf(states, kSacn1).sources;
     ASSERT_EQ(sources.size(), 3u);
     EXPECT_EQ(sources[0].address, 0x0A000002u);
     EXPECT_EQ(sources[1].address, 0x0A000001u);
