@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GoldenDatagrams.h"
+#include "LightingGolden.h"
 
 namespace {
 
@@ -65,6 +66,42 @@ Seeds diagnostics() {
     return {{"plain", golden::diagnostic({}).data()}, {"cut", golden::diagnostic(cut).data()}};
 }
 
+Seeds e131Data() {
+    Seeds seeds;
+    for (std::size_t slots : {0, 1, 3, 510, 512}) {
+        seeds.push_back({std::to_string(slots) + "-slots",
+                         golden::e131Data({.universe = 1, .slots = slots}).data()});
+    }
+    seeds.push_back({"terminated",
+                     golden::e131Data({.options = 0x40, .universe = 63999, .slots = 4}).data()});
+    return seeds;
+}
+
+Seeds e131Discovery() {
+    std::vector<uint16_t> full(512);
+    for (std::size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint16_t>(i + 1);
+    return {{"empty", golden::e131Discovery("src", 0, 0, {}).data()},
+            {"three", golden::e131Discovery("src", 1, 2, {4, 5, 900}).data()},
+            {"full", golden::e131Discovery("src", 0, 1, full).data()}};
+}
+
+Seeds artDmx() {
+    return {{"two", golden::artDmx(1, 0, 2, {1, 2}).data()},
+            {"full", golden::artDmx(2, 0x7fff, 512, golden::goldenSlots(512)).data()}};
+}
+
+Seeds artPollReply() {
+    auto b = golden::artHeader(0x2100);
+    b.raw({10, 0, 0, 1}).u8(0x36).u8(0x19).u16(1).u8(1).u8(2).u16(0).fill(4, 0);
+    b.text("short", 18).text("long name", 64).text("#0001 [0001] ok", 64);
+    b.u16(4).raw({0x80, 0x80, 0x80, 0x80}).fill(8, 0).fill(4, 0).raw({0, 1, 2, 3});
+    const auto prefix = b.data();
+    b.fill(239 - b.size(), 0);
+    auto shortest = b.data();
+    shortest.resize(198);
+    return {{"whole", b.data()}, {"shortest", shortest}, {"ports-only", prefix}};
+}
+
 bool writeSeeds(const std::filesystem::path& directory, const Seeds& seeds) {
     std::filesystem::create_directories(directory);
     for (const auto& [name, bytes] : seeds) {
@@ -106,7 +143,11 @@ int main(int argc, char** argv) {
                     writeSeeds(root / "fuzz_test_announce", testAnnounces()) &&
                     writeSeeds(root / "fuzz_diagnostic", diagnostics()) &&
                     writeSeeds(root / "fuzz_route", every) &&
-                    writeSeeds(root / "fuzz_fleet_rules", replies);
+                    writeSeeds(root / "fuzz_fleet_rules", replies) &&
+                    writeSeeds(root / "fuzz_e131_data", e131Data()) &&
+                    writeSeeds(root / "fuzz_e131_discovery", e131Discovery()) &&
+                    writeSeeds(root / "fuzz_artnet_dmx", artDmx()) &&
+                    writeSeeds(root / "fuzz_artnet_poll_reply", artPollReply());
     if (!ok) std::fprintf(stderr, "could not write the seeds under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -26,6 +26,7 @@ constexpr std::size_t kReplyMacOffset = 201;
 constexpr std::size_t kReplyBindIndexOffset = 211;
 
 static_assert(kDmxHeaderLength == kDmxLengthOffset + 2);
+static_assert(kReplyAddressOffset == kOpcodeOffset + 2);
 static_assert(kPollLength == kOpcodeOffset + 2 + 2 + 2);
 static_assert(kReplyNumPortsOffset ==
               kReplyShortNameOffset + kShortNameLength + kLongNameLength + kNodeReportLength);
