@@ -26,7 +26,7 @@ constexpr uint8_t kCurrentVersion = 8;
 // Keys that only the state file writes; a state file read back as a fleet skips them.
 const QSet<QString> kStateOnlyKeys = {"identify",         "received",     "firmwareReceived",
                                       "lastTransfer",     "lastRejected", "firmwareUpdates",
-                                      "ignoredDatagrams", "switchedOff"};
+                                      "ignoredDatagrams", "switchedOff",  "lighting"};
 
 QString toQString(const Text& text) {
     return QString::fromStdU16String(trimmedText(text));

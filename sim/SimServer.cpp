@@ -13,6 +13,7 @@
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "protocol/Header.h"
+#include "sim/LightingInput.h"
 #include "sim/StateFile.h"
 
 namespace glintra::sim {
@@ -28,6 +29,9 @@ constexpr qsizetype kMaxTransfer = 64 * 1024 * 1024;
 constexpr qint64 kPacedBuffer = 8 * 1024;
 constexpr int kPacedReceiveWindow = 16 * 1024;
 constexpr int kPaceMs = 5;
+// Lighting data changes the state many times a second: the file is rewritten at most this
+// often for it.
+constexpr int kLightingStateGapMs = 50;
 
 QHostAddress hostAddress(const Ipv4& ip) {
     return QHostAddress(static_cast<quint32>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3]);
@@ -69,6 +73,13 @@ bool SimServer::start(QString& error) {
     }
     udpNotifier_ = new QSocketNotifier(udp_.descriptor(), QSocketNotifier::Read, this);
     connect(udpNotifier_, &QSocketNotifier::activated, this, &SimServer::readDatagrams);
+
+    if (options_.receiveLighting) {
+        lighting_ = new LightingInput(
+            fleet_, [this](const std::string& line) { log(line); },
+            [this] { lightingChanged(); }, this);
+        if (!lighting_->start(error)) return false;
+    }
 
     readSwitchedOff();
     for (std::size_t i = 0; i < fleet_.controllers().size(); ++i) {
@@ -155,6 +166,8 @@ void SimServer::readSwitchedOff() {
 
 void SimServer::apply(Effects effects) {
     stateDirty_ |= effects.changed;
+    // A new configuration or address changes what the controller listens to.
+    lightingStale_ |= effects.changed;
     for (auto& out : effects.send) queue_.push_back(std::move(out));
     for (std::size_t index : effects.intoBootloader) listenForFirmware(index);
     for (std::size_t index : effects.outOfBootloader) stopListening(index);
@@ -320,13 +333,24 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
 }
 
 void SimServer::flushState() {
+    if (lighting_ && lightingStale_) lighting_->refresh();
+    lightingStale_ = false;
     if (stateDirty_) writeState();
+}
+
+void SimServer::lightingChanged() {
+    if (lightingWriteScheduled_ || options_.statePath.isEmpty()) return;
+    lightingWriteScheduled_ = true;
+    QTimer::singleShot(kLightingStateGapMs, this, [this] {
+        lightingWriteScheduled_ = false;
+        writeState();
+    });
 }
 
 void SimServer::writeState() {
     stateDirty_ = false;
     if (options_.statePath.isEmpty()) return;
-    if (!writeStateFile(options_.statePath, fleet_))
+    if (!writeStateFile(options_.statePath, fleet_, lighting_ ? &lighting_->receiver() : nullptr))
         warn("cannot write the state file " + options_.statePath.toStdString());
 }
 

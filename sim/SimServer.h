@@ -27,7 +27,11 @@ struct ServerOptions {
     // Lists the addresses of controllers that are switched off, one per line; read again
     // before every batch of datagrams. Empty: none; a missing file: none switched off.
     QString switchedOffPath;
+    // Each controller takes sACN and Art-Net on its address (see LightingInput).
+    bool receiveLighting = false;
 };
+
+class LightingInput;
 
 // The fleet on the network: one UDP endpoint on port 49150 for every controller (see
 // UdpEndpoint), and a TCP listener on port 49150 of each controller in its bootloader. The
@@ -56,6 +60,7 @@ class SimServer : public QObject {
     void transferEnded(Transfer& transfer);
     void finishTransfer(Transfer& transfer, bool cutOff);
     void flushState();
+    void lightingChanged();
     void writeState();
     void log(const std::string& line) const;
     void warn(const std::string& line) const;
@@ -73,6 +78,9 @@ class SimServer : public QObject {
     std::map<std::size_t, QTcpServer*> firmwareServers_;
     std::map<QTcpSocket*, std::unique_ptr<Transfer>> transfers_;
     QByteArray switchedOffText_;
+    LightingInput* lighting_ = nullptr;
+    bool lightingWriteScheduled_ = false;
+    bool lightingStale_ = false;
 };
 
 }  // namespace glintra::sim

@@ -41,23 +41,85 @@ QJsonObject controllerState(const SimController& c) {
     return o;
 }
 
+QString protocolText(uint8_t protocol) {
+    if (protocol == kLightingSacn) return "sACN";
+    if (protocol == kLightingArtNet) return "Art-Net";
+    return "none";
+}
+
+QJsonObject sourceJson(const LightingSource& s) {
+    QJsonObject o;
+    if (!s.artNet) {
+        o["cid"] = QString::fromStdString(cidText(s.cid));
+        o["name"] = QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size()));
+        o["priority"] = s.priority;
+    }
+    o["address"] = QString::fromStdString(addressOf(s.address));
+    o["sequence"] = s.sequence;
+    o["sequenceErrors"] = static_cast<qint64>(s.sequenceErrors);
+    o["frames"] = static_cast<qint64>(s.frames);
+    return o;
+}
+
 }  // namespace
 
-QByteArray stateJson(const Fleet& fleet) {
+QJsonObject lightingJson(const ControllerLighting& lighting) {
+    const ControllerInput& input = lighting.input;
+    QJsonArray outputs;
+    for (std::size_t i = 0; i < input.outputs.size(); ++i) {
+        const OutputInput& o = input.outputs[i];
+        outputs.append(QJsonObject{{"output", o.output},
+                                   {"universe", o.startUniverse},
+                                   {"channel", o.startChannel},
+                                   {"channels", static_cast<qint64>(o.channels)},
+                                   {"frames", static_cast<qint64>(lighting.frames[i])},
+                                   {"slots", hex(lighting.levels[i])}});
+    }
+    QJsonArray universes;
+    for (const auto& [universe, u] : lighting.universes) {
+        QJsonArray sources;
+        for (const auto& s : u.sources) sources.append(sourceJson(s));
+        universes.append(QJsonObject{{"universe", universe},
+                                     {"conflict", u.conflict()},
+                                     {"terminated", static_cast<qint64>(u.terminated)},
+                                     {"expired", static_cast<qint64>(u.expired)},
+                                     {"sources", sources}});
+    }
+    return QJsonObject{{"protocol", protocolText(input.protocol)},
+                       {"fourColour", input.fourColour},
+                       {"layout", input.simple ? "simple" : "per-output"},
+                       {"outputs", outputs},
+                       {"universes", universes}};
+}
+
+QByteArray stateJson(const Fleet& fleet, const LightingReceiver* lighting) {
     QJsonArray list;
-    for (const auto& c : fleet.controllers()) list.append(controllerState(c));
+    const auto& controllers = fleet.controllers();
+    for (std::size_t i = 0; i < controllers.size(); ++i) {
+        QJsonObject o = controllerState(controllers[i]);
+        if (lighting && i < lighting->controllers().size())
+            o["lighting"] = lightingJson(lighting->controllers()[i]);
+        list.append(o);
+    }
     QJsonObject root{{"controllers", list},
                      {"ignoredDatagrams", static_cast<qint64>(fleet.ignoredDatagrams())}};
+    if (lighting) {
+        root["lightingDatagrams"] =
+            QJsonObject{{"sacn", static_cast<qint64>(lighting->sacnTaken())},
+                        {"artNet", static_cast<qint64>(lighting->artNetTaken())},
+                        {"ignored", static_cast<qint64>(lighting->ignored())},
+                        {"lastIgnored", QString::fromStdString(lighting->lastIgnored())}};
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool writeStateFile(const QString& path, const Fleet& fleet) {
+bool writeStateFile(const QString& path, const Fleet& fleet, const LightingReceiver* lighting) {
     // Written beside the file and renamed over it: readers see the old file or the new one.
     // Not synced to disk: the file only matters while the simulator runs.
     const QString temporary = path + ".new";
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray json = stateJson(fleet);
+    const QByteArray json = stateJson(fleet, lighting);
     const bool written = file.write(json) == json.size();
     file.close();
     return written && std::rename(QFile::encodeName(temporary).constData(),

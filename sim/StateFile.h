@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include "sim/Fleet.h"
+#include "sim/LightingReceiver.h"
 
 namespace glintra::sim {
 
@@ -15,10 +17,25 @@ namespace glintra::sim {
 //   "lastTransfer":     {"fileBytes": n, "complete": bool, "error": "..."} once one ended
 //   "firmwareReceived": {"size": n, "sha256": "hex"} of the last file kept
 //   "firmwareUpdates":  how many transfers were kept
-QByteArray stateJson(const Fleet& fleet);
+// With the lighting inputs (`lighting` given), each controller also has "lighting" (see
+// lightingJson) and the root "lightingDatagrams": {"sacn": n, "artNet": n, "ignored": n,
+// "lastIgnored": "why"}.
+QByteArray stateJson(const Fleet& fleet, const LightingReceiver* lighting = nullptr);
+
+// What one controller has taken:
+//   {"protocol": "sACN"|"Art-Net"|"none", "fourColour": bool, "layout": "simple"|"per-output",
+//    "outputs": [{"output": 1, "universe": u, "channel": c, "channels": n, "frames": n,
+//                 "slots": "hex of the output's channels, empty before any data"}, ...],
+//    "universes": [{"universe": u, "conflict": bool, "terminated": n, "expired": n,
+//                   "sources": [{"cid": "8-4-4-4-12", "name": "...", "priority": p,
+//                                "address": "a.b.c.d", "sequence": s, "sequenceErrors": n,
+//                                "frames": n}, ...]}, ...]}
+// Art-Net sources have no "cid", "name" or "priority".
+QJsonObject lightingJson(const ControllerLighting& lighting);
 
 // Replaces the file in one step (written beside it as PATH.new, then renamed), so a reader
 // never sees half a file. False when it could not be written.
-bool writeStateFile(const QString& path, const Fleet& fleet);
+bool writeStateFile(const QString& path, const Fleet& fleet,
+                    const LightingReceiver* lighting = nullptr);
 
 }  // namespace glintra::sim

@@ -44,6 +44,8 @@ bool UdpEndpoint::open(uint16_t port, std::string& error) {
     setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);  // diagnostics before a poll
     setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    const int off = 0;
+    setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
     setBuffer(fd_, SO_RCVBUFFORCE, SO_RCVBUF);
     setBuffer(fd_, SO_SNDBUFFORCE, SO_SNDBUF);
     sockaddr_in address{};
@@ -55,6 +57,20 @@ bool UdpEndpoint::open(uint16_t port, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool UdpEndpoint::join(const Ipv4& group, const Ipv4& interfaceAddress, bool& full,
+                       std::string& error) {
+    ip_mreqn request{};
+    std::memcpy(&request.imr_multiaddr.s_addr, group.data(), 4);
+    std::memcpy(&request.imr_address.s_addr, interfaceAddress.data(), 4);
+    full = false;
+    if (setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) return true;
+    // Already a member on that interface (another controller's address on the same link).
+    if (errno == EADDRINUSE) return true;
+    full = errno == ENOBUFS;
+    error = std::strerror(errno);
+    return false;
 }
 
 UdpEndpoint::Result UdpEndpoint::receive(Received& datagram, std::string& error) {

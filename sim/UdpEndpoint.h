@@ -28,6 +28,13 @@ class UdpEndpoint {
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
     bool open(uint16_t port, std::string& error);
+
+    // Joins a multicast group on the interface that holds `interfaceAddress`. Receives only the
+    // groups this socket joined (not every group some socket of the machine joined), so
+    // several sockets can share a port and each multicast datagram is read once. Fails with
+    // `full` set when this socket holds as many groups as the kernel allows
+    // (net.ipv4.igmp_max_memberships, 20 by default).
+    bool join(const Ipv4& group, const Ipv4& interfaceAddress, bool& full, std::string& error);
     int descriptor() const { return fd_; }
 
     // Done with a datagram; Empty when none is waiting; Failed with the reason for an error

@@ -87,11 +87,16 @@ int main(int argc, char* argv[]) {
         "Controllers whose addresses this file lists (one a line) are switched off; the file "
         "is read again before every batch of datagrams.",
         "FILE");
+    const QCommandLineOption lightingOption(
+        "receive-lighting",
+        "Every controller takes sACN (UDP 5568, its universes' multicast groups and unicast) "
+        "and Art-Net (UDP 6454) as its settings say, and the state file shows what each "
+        "output would drive and who sends to each universe.");
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
                        diagOption, cutOption, ignoreOption, ignoreBootloaderOption,
-                       flashRateOption, burstOption, gapOption, offOption,
+                       flashRateOption, burstOption, gapOption, offOption, lightingOption,
                        verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
@@ -150,6 +155,7 @@ int main(int argc, char* argv[]) {
     options.statePath = parser.value(stateOption);
     options.verbose = parser.isSet(verboseOption);
     options.switchedOffPath = parser.value(offOption);
+    options.receiveLighting = parser.isSet(lightingOption);
     bool ok = true;
     if (parser.isSet(diagOption)) {
         options.diagnosticsEvery = parser.value(diagOption).toDouble(&ok);
