@@ -114,6 +114,7 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
     if (const auto code = session.open()) return *code;
     const auto targets = resolveTargets(session, invocation.arguments);
     if (!targets) return kFailed;
+    session.releasePort();
 
     QString problem;
     LightPlan plan = planLight(*targets, request, problem);

@@ -193,6 +193,7 @@ ExitCode runListen(Session& session, const Invocation& invocation) {
     const bool json = invocation.has("--json");
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
+    session.releasePort();
 
     LiveMonitor monitor;
     if (!monitor.start(session.adapter(), patchOf(session.replies()), extra)) {

@@ -1,0 +1,331 @@
+// glintra light and glintra listen against glintra-sim --receive-lighting on a private network
+// (fleets/lighting.json): what the simulated controllers' outputs drive after a pattern ran,
+// and what the monitor reports of several sources. Run through netns-run with the tool's path
+// in GLINTRA_CLI_BIN.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <set>
+
+#include <signal.h>
+
+#include "LightingState.h"
+#include "SimClient.h"
+#include "protocol/Header.h"
+
+namespace {
+
+using e2e::Bytes;
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+std::string describe(const ToolRun& run) {
+    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
+           "stderr:\n" + run.err.toStdString();
+}
+
+// Each console of a test is another installation: its own configuration folder, so its own
+// sACN CID.
+QProcessEnvironment installation(const QTemporaryDir& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    return environment;
+}
+
+ToolRun glintra(const QStringList& arguments, const QTemporaryDir& home) {
+    QProcess process;
+    process.setProcessEnvironment(installation(home));
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Polls the controller and waits for its answer: the simulator writes its state before it
+// answers, so the state then shows every frame sent before.
+void settle(const std::string& ip) {
+    e2e::UdpClient client(e2e::env("GLINTRA_CLIENT_ADDR"));
+    client.send(e2e::pollRequest(), ip);
+    ASSERT_TRUE(client.receiveFrom(ip, glintra::Opcode::PollReply)) << ip;
+}
+
+// Every output the controller lists, with the channels it drove last.
+std::vector<Bytes> outputsOf(const std::string& ip) {
+    std::vector<Bytes> outputs;
+    const QJsonObject state = e2e::stateOf(ip);
+    for (const auto& entry : state["lighting"].toObject()["outputs"].toArray()) {
+        outputs.push_back(e2e::receivedSlots(state, entry.toObject()["output"].toInt()));
+    }
+    return outputs;
+}
+
+int channelsPerPixel(const std::string& ip) {
+    return e2e::stateOf(ip)["lighting"].toObject()["fourColour"].toBool() ? 4 : 3;
+}
+
+// The pixels of one output's channels.
+std::vector<Bytes> pixelsOf(const Bytes& channels, int perPixel) {
+    std::vector<Bytes> pixels;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(perPixel) <= channels.size();
+         i += static_cast<std::size_t>(perPixel)) {
+        pixels.emplace_back(channels.begin() + static_cast<std::ptrdiff_t>(i),
+                            channels.begin() + static_cast<std::ptrdiff_t>(i) + perPixel);
+    }
+    return pixels;
+}
+
+bool dark(const Bytes& channels) {
+    return std::all_of(channels.begin(), channels.end(), [](uint8_t v) { return v == 0; });
+}
+
+std::string hex(const Bytes& bytes) {
+    return e2e::hex(bytes).substr(0, 96);
+}
+
+enum class Pattern { Outputs, Walk, Solid, Bars };
+
+struct LightCase {
+    const char* controller;
+    const char* transport;  // what the test calls it
+    QStringList options;    // protocol options of the run
+};
+
+// What every output of the controller must show after a run of `pattern` with output 1 and
+// colour 10,20,30,40.
+void expectPattern(const std::string& ip, Pattern pattern) {
+    const int perPixel = channelsPerPixel(ip);
+    const Bytes colour =
+        perPixel == 4 ? Bytes{10, 20, 30, 40} : Bytes{10, 20, 30};
+    const std::vector<Bytes> outputs = outputsOf(ip);
+    ASSERT_GE(outputs.size(), 2u);
+    Bytes previousBar;
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        SCOPED_TRACE("output " + std::to_string(o + 1) + ": " + hex(outputs[o]));
+        ASSERT_FALSE(outputs[o].empty()) << "no data reached the output";
+        ASSERT_EQ(outputs[o].size() % static_cast<std::size_t>(perPixel), 0u);
+        const std::vector<Bytes> pixels = pixelsOf(outputs[o], perPixel);
+        const auto lit = std::count_if(pixels.begin(), pixels.end(),
+                                       [](const Bytes& p) { return !dark(p); });
+        switch (pattern) {
+            case Pattern::Outputs:
+            case Pattern::Solid:
+                if (o == 0 || pattern == Pattern::Solid) {
+                    for (const Bytes& p : pixels) ASSERT_EQ(p, colour);
+                } else {
+                    EXPECT_TRUE(dark(outputs[o]));
+                }
+                break;
+            case Pattern::Walk:
+                if (o == 0) {
+                    EXPECT_EQ(lit, 1);
+                    for (const Bytes& p : pixels) {
+                        if (!dark(p)) {
+                            EXPECT_EQ(p, colour);
+                        }
+                    }
+                } else {
+                    EXPECT_TRUE(dark(outputs[o]));
+                }
+                break;
+            case Pattern::Bars:
+                // One colour along the whole output, another than the output before.
+                EXPECT_EQ(static_cast<std::size_t>(lit), pixels.size());
+                for (const Bytes& p : pixels) ASSERT_EQ(p, pixels.front());
+                EXPECT_NE(pixels.front(), previousBar);
+                previousBar = pixels.front();
+                break;
+        }
+    }
+}
+
+const std::pair<Pattern, const char*> kPatterns[] = {
+    {Pattern::Outputs, "outputs"},
+    {Pattern::Walk, "walk"},
+    {Pattern::Solid, "solid"},
+    {Pattern::Bars, "bars"},
+};
+
+// 10.77.0.31: sACN, simple layout, 3 colours, grouping 2 on output 2. 10.77.0.35: legacy,
+// simple from universe 20, 4 colours. 10.77.0.32: sACN, per-output, 4 colours, grouping 5 on
+// output 2. 10.77.0.33: Art-Net, per-output, 3 colours, output 2 running into the next
+// universe.
+const LightCase kCases[] = {
+    {"10.77.0.31", "sACN multicast", {}},
+    {"10.77.0.35", "sACN multicast", {}},
+    {"10.77.0.32", "sACN unicast", {"--unicast"}},
+    {"10.77.0.33", "Art-Net", {}},
+};
+
+TEST(CliLight, EveryPatternReachesTheOutputsThePatchSays) {
+    QTemporaryDir home;
+    for (const LightCase& c : kCases) {
+        for (const auto& [pattern, name] : kPatterns) {
+            SCOPED_TRACE(std::string(c.controller) + " over " + c.transport + ", " + name);
+            QStringList arguments{"light",     c.controller, "--pattern", name,
+                                  "--output",  "1",          "--colour",  "10,20,30,40",
+                                  "--seconds", "1",          "--fps",     "20",
+                                  "--timeout", "300"};
+            arguments += c.options;
+            const ToolRun run = glintra(arguments, home);
+            ASSERT_EQ(run.exitCode, 0) << describe(run);
+            EXPECT_TRUE(run.out.contains("Stopped after")) << describe(run);
+            settle(c.controller);
+            expectPattern(c.controller, pattern);
+        }
+    }
+}
+
+TEST(CliLight, UsageAndControllersItCannotLight) {
+    QTemporaryDir home;
+    const ToolRun noPattern = glintra({"light", "10.77.0.31"}, home);
+    EXPECT_EQ(noPattern.exitCode, 2) << describe(noPattern);
+    const ToolRun wrongOutput =
+        glintra({"light", "10.77.0.31", "--pattern", "walk", "--output", "9", "--timeout", "300"},
+                home);
+    EXPECT_EQ(wrongOutput.exitCode, 1) << describe(wrongOutput);
+    EXPECT_TRUE(wrongOutput.err.contains("has 3 output(s), not 9")) << describe(wrongOutput);
+    // 10.77.0.34 listens to BNM.
+    const ToolRun bnm =
+        glintra({"light", "10.77.0.34", "--pattern", "solid", "--timeout", "300"}, home);
+    EXPECT_EQ(bnm.exitCode, 1) << describe(bnm);
+    EXPECT_TRUE(bnm.err.contains("neither sACN nor Art-Net")) << describe(bnm);
+}
+
+// A console that runs until it is stopped.
+class Console {
+  public:
+    Console(const QString& controller, const QStringList& more = {}) {
+        process_.setProcessEnvironment(installation(home_));
+        process_.start(qEnvironmentVariable("GLINTRA_CLI_BIN"),
+                       QStringList{"light", controller, "--pattern", "solid", "--timeout", "300"} +
+                           more);
+        process_.closeWriteChannel();
+        waitFor(process_, "Lighting");
+    }
+    // Ctrl+C, as a user ends a run without --seconds: stream-terminated and exit 0.
+    ToolRun stop() {
+        interrupt(process_);
+        EXPECT_TRUE(process_.waitForFinished(e2e::kPatience.count()));
+        return {process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1,
+                QString::fromUtf8(process_.readAllStandardOutput()),
+                QString::fromUtf8(process_.readAllStandardError())};
+    }
+    // Ctrl+C to a process that still runs (never to pid 0, which is the whole group).
+    static void interrupt(QProcess& process) {
+        if (process.state() == QProcess::Running && process.processId() > 0) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        }
+    }
+    static void waitFor(QProcess& process, const char* text) {
+        QByteArray seen;
+        while (!seen.contains(text) && process.waitForReadyRead(e2e::kPatience.count())) {
+            seen += process.readAllStandardOutput();
+        }
+        ASSERT_TRUE(seen.contains(text))
+            << seen.toStdString() << process.readAllStandardError().toStdString();
+    }
+
+  private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
+QJsonObject universeIn(const QJsonObject& report, const QString& protocol, int universe) {
+    for (const auto& entry : report["universes"].toArray()) {
+        const QJsonObject u = entry.toObject();
+        if (u["protocol"].toString() == protocol && u["universe"].toInt() == universe) return u;
+    }
+    return {};
+}
+
+TEST(CliListen, TwoSourcesAtOnePriorityAreAConflictAndSilentPatchUniversesAreFlagged) {
+    // Two consoles light 10.77.0.36 (universes 30 to 32) at the default priority.
+    Console first("10.77.0.36");
+    Console second("10.77.0.36");
+    QTemporaryDir home;
+    const ToolRun listen =
+        glintra({"listen", "--seconds", "2", "--json", "--timeout", "300"}, home);
+    EXPECT_EQ(listen.exitCode, 1) << describe(listen);
+    const QJsonObject report = QJsonDocument::fromJson(listen.out.toUtf8()).object();
+    for (int universe : {30, 31, 32}) {
+        SCOPED_TRACE(universe);
+        const QJsonObject u = universeIn(report, "sacn", universe);
+        EXPECT_TRUE(u["inPatch"].toBool()) << describe(listen);
+        EXPECT_TRUE(u["conflict"].toBool()) << describe(listen);
+        const QJsonArray sources = u["sources"].toArray();
+        ASSERT_EQ(sources.size(), 2) << describe(listen);
+        EXPECT_NE(sources[0].toObject()["cid"], sources[1].toObject()["cid"]);
+        for (const auto& s : sources) {
+            EXPECT_EQ(s.toObject()["priority"].toInt(), 100);
+            EXPECT_TRUE(s.toObject()["name"].toString().startsWith("glintra-config on "));
+            EXPECT_EQ(s.toObject()["address"].toString().toStdString(),
+                      e2e::env("GLINTRA_CLIENT_ADDR"));
+            EXPECT_EQ(s.toObject()["sequenceErrors"].toInt(), 0);
+        }
+    }
+    // Nobody sends to the other controllers' universes.
+    const QJsonObject silent = universeIn(report, "sacn", 1);
+    EXPECT_TRUE(silent["inPatch"].toBool()) << describe(listen);
+    EXPECT_TRUE(silent["silent"].toBool()) << describe(listen);
+    EXPECT_TRUE(universeIn(report, "artnet", 5)["silent"].toBool()) << describe(listen);
+    bool seen30 = false;
+    for (const auto& entry : report["conflictsSeen"].toArray()) {
+        seen30 = seen30 || entry.toObject()["universe"].toInt() == 30;
+    }
+    EXPECT_TRUE(seen30) << describe(listen);
+    EXPECT_TRUE(listen.err.contains("! sACN universe 30: conflict")) << describe(listen);
+
+    EXPECT_EQ(first.stop().exitCode, 0);
+    EXPECT_EQ(second.stop().exitCode, 0);
+}
+
+TEST(CliListen, ADifferentPriorityIsNoConflictAndStreamTerminatedEndsTheSourceAtOnce) {
+    QTemporaryDir home;
+    QProcess listen;
+    listen.setProcessEnvironment(installation(home));
+    listen.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), {"listen", "--timeout", "300"});
+    listen.closeWriteChannel();
+    Console::waitFor(listen, "Listening on");
+    {
+        Console main("10.77.0.36", {"--priority", "120"});
+        Console backup("10.77.0.36", {"--priority", "90"});
+        const ToolRun stopped = backup.stop();
+        EXPECT_EQ(stopped.exitCode, 0) << describe(stopped);
+        EXPECT_TRUE(stopped.out.contains("stream-terminated sent to 3 sACN universe(s)"))
+            << describe(stopped);
+        EXPECT_EQ(main.stop().exitCode, 0);
+    }
+    QByteArray seen;
+    // Both consoles end their streams on every universe: six lines, none of a timeout.
+    while (seen.count("ended its stream") < 6 && listen.waitForReadyRead(e2e::kPatience.count())) {
+        seen += listen.readAllStandardOutput();
+    }
+    EXPECT_EQ(seen.count("ended its stream"), 6) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("fell silent")) << seen.toStdString();
+    Console::interrupt(listen);
+    ASSERT_TRUE(listen.waitForFinished(e2e::kPatience.count()));
+    seen += listen.readAllStandardOutput();
+    EXPECT_EQ(listen.exitCode(), 0) << seen.toStdString()
+                                    << listen.readAllStandardError().toStdString();
+    EXPECT_FALSE(seen.contains("CONFLICT")) << seen.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
