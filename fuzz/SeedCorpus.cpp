@@ -72,8 +72,8 @@ Seeds e131Data() {
         seeds.push_back({std::to_string(slots) + "-slots",
                          golden::e131Data({.universe = 1, .slots = slots}).data()});
     }
-    seeds.push_back({"terminated",
-                     golden::e131Data({.options = 0x40, .universe = 63999, .slots = 4}).data()});
+    seeds.push_back(
+        {"terminated", golden::e131Data({.options = 0x40, .universe = 63999, .slots = 4}).data()});
     return seeds;
 }
 

@@ -139,7 +139,7 @@ const std::vector<CommandSpec>& commandSpecs() {
           kPoll,
           {"--pattern", "PATTERN", "outputs, walk, solid or bars (required)"},
           {"--output", "N", "the output to light or walk along, from 1 (default: each in turn / 1)"},
-          {"--colour", "R,G,B[,W]", "the colour, each 0 to 255 (default white)"},
+          {"--colour", "R,G,B[,W]", "the colour, each 0 to 255 (default half-level white, 128,128,128)"},
           {"--protocol", "PROTO", "sacn or artnet (default: what each controller listens to)"},
           {"--unicast", "", "send sACN to each controller's address instead of multicast"},
           {"--priority", "N", "sACN priority, 0 to 200 (default 100)"},

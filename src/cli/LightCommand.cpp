@@ -1,7 +1,8 @@
 // glintra light: a light pattern over sACN or Art-Net to the universes of one or more
 // controllers, sent as a show computer sends it, until --seconds run out or Ctrl+C.
-// Before any Qt header: the sACN packet names its levels `slots`, which Qt defines away.
-#include "protocol/E131.h"
+// Before any Qt header: the packets and frames name their levels `slots`, which Qt defines
+// away.
+#include "link/live/LightPlan.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,42 +14,43 @@
 #include "link/live/LightPlan.h"
 #include "cli/Values.h"
 #include "link/live/LiveSender.h"
+#include "rules/fleet/PatchRows.h"
 
 namespace glintra::cli {
 
 namespace {
 
-QString protocolText(live::Protocol protocol, bool unicast) {
-    if (protocol == live::Protocol::ArtNet) return QStringLiteral("Art-Net");
+QString protocolText(uint8_t protocol, bool unicast) {
+    if (protocol == fleet::kProtocolArtNet) return QStringLiteral("Art-Net");
     return unicast ? QStringLiteral("sACN unicast") : QStringLiteral("sACN multicast");
 }
 
 // The options, checked before anything is sent; a usage exit code when one is wrong.
 std::optional<ExitCode> readRequest(Session& session, const Invocation& invocation,
-                                    LightRequest& request) {
+                                    LightRequest& request, std::optional<int>& seconds) {
     const auto pattern = invocation.value("--pattern");
     if (!pattern) return session.usage(QStringLiteral("--pattern is required"));
-    const auto parsed = parsePattern(*pattern);
+    const auto parsed = live::patternFromName(*pattern);
     if (!parsed) {
         return session.usage(QStringLiteral("--pattern takes outputs, walk, solid or bars"));
     }
-    request.pattern = *parsed;
+    request.pattern.pattern = *parsed;
     if (const auto text = invocation.value("--output")) {
-        request.output = parseWholeNumber(*text, 1, static_cast<int>(kMaxOutputs));
-        if (!request.output) {
+        request.pattern.output = parseWholeNumber(*text, 1, static_cast<int>(kMaxOutputs));
+        if (!request.pattern.output) {
             return session.usage(QStringLiteral("--output takes 1 to %1").arg(kMaxOutputs));
         }
     }
     if (const auto text = invocation.value("--colour")) {
         const auto colour = parseColour(*text);
         if (!colour) return session.usage(QStringLiteral("--colour takes R,G,B[,W], each 0 to 255"));
-        request.colour = *colour;
+        request.pattern.colour = {(*colour)[0], (*colour)[1], (*colour)[2], (*colour)[3]};
     }
     if (const auto text = invocation.value("--protocol")) {
         if (*text == "sacn") {
-            request.protocol = live::Protocol::Sacn;
+            request.protocol = fleet::kProtocolSacn;
         } else if (*text == "artnet") {
-            request.protocol = live::Protocol::ArtNet;
+            request.protocol = fleet::kProtocolArtNet;
         } else {
             return session.usage(QStringLiteral("--protocol takes sacn or artnet"));
         }
@@ -75,8 +77,8 @@ std::optional<ExitCode> readRequest(Session& session, const Invocation& invocati
         *n.into = *value;
     }
     if (const auto text = invocation.value("--seconds")) {
-        request.seconds = parseWholeNumber(*text, 1, 86400);
-        if (!request.seconds) return session.usage(QStringLiteral("--seconds takes 1 to 86400"));
+        seconds = parseWholeNumber(*text, 1, 86400);
+        if (!seconds) return session.usage(QStringLiteral("--seconds takes 1 to 86400"));
     }
     return std::nullopt;
 }
@@ -110,7 +112,8 @@ std::optional<std::vector<TGlintraCtrl>> resolveTargets(Session& session,
 
 ExitCode runLight(Session& session, const Invocation& invocation) {
     LightRequest request;
-    if (const auto code = readRequest(session, invocation, request)) return *code;
+    std::optional<int> seconds;
+    if (const auto code = readRequest(session, invocation, request, seconds)) return *code;
     if (const auto code = session.open()) return *code;
     const auto targets = resolveTargets(session, invocation.arguments);
     if (!targets) return kFailed;
@@ -148,15 +151,15 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
     QStringList names;
     for (const TGlintraCtrl& record : *targets) names << describe(record);
     session.out() << "Lighting " << names.join(QStringLiteral(", ")) << ": pattern "
-                  << QString::fromLatin1(patternName(request.pattern)) << ", "
+                  << QString::fromStdString(std::string(live::patternName(request.pattern.pattern))) << ", "
                   << counts.join(QStringLiteral(", ")) << ", " << request.fps
                   << " frames/s, priority " << request.priority << ", source \""
                   << QString::fromStdString(settings.identity.name) << "\"";
-    if (request.seconds) session.out() << ", for " << *request.seconds << " s";
+    if (seconds) session.out() << ", for " << *seconds << " s";
     session.out() << " (Ctrl+C stops)" << Qt::endl;
 
-    if (request.seconds) {
-        QTimer::singleShot(std::chrono::seconds(*request.seconds), Qt::PreciseTimer,
+    if (seconds) {
+        QTimer::singleShot(std::chrono::seconds(*seconds), Qt::PreciseTimer,
                            [] { QCoreApplication::exit(0); });
     }
     QCoreApplication::exec();
@@ -178,8 +181,8 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
                                 .arg(firstFailure));
     }
     // Ctrl+C is the way to end a run without --seconds; before --seconds it cuts it short.
-    if (guard.interrupted() && request.seconds) {
-        session.err() << "glintra: interrupted before " << *request.seconds << " s" << Qt::endl;
+    if (guard.interrupted() && seconds) {
+        session.err() << "glintra: interrupted before " << *seconds << " s" << Qt::endl;
         return kFailed;
     }
     return kSuccess;

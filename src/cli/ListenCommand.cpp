@@ -1,7 +1,8 @@
 // glintra listen: who sends sACN and Art-Net to which universe on the adapter's network, and
 // where two sources fight.
-// Before any Qt header: the sACN packet names its levels `slots`, which Qt defines away.
-#include "protocol/E131.h"
+// Before any Qt header: the packets and frames name their levels `slots`, which Qt defines
+// away.
+#include "link/live/LiveMonitor.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -30,7 +31,7 @@ QString cidText(const live::Cid& cid) {
 
 QString universeText(live::UniverseKey key) {
     return QStringLiteral("%1 %2")
-        .arg(key.protocol == live::Protocol::Sacn ? QStringLiteral("sACN universe")
+        .arg(key.protocol == fleet::kProtocolSacn ? QStringLiteral("sACN universe")
                                                   : QStringLiteral("Art-Net port address"))
         .arg(key.universe);
 }
@@ -40,7 +41,7 @@ QString addressText(uint32_t address) {
 }
 
 QString sourceText(live::UniverseKey key, const live::SourceState& s) {
-    if (key.protocol == live::Protocol::ArtNet) return addressText(s.address);
+    if (key.protocol == fleet::kProtocolArtNet) return addressText(s.address);
     return QStringLiteral("\"%1\" %2 (CID %3, priority %4)")
         .arg(printable(QString::fromStdString(s.name)), addressText(s.address), cidText(s.cid))
         .arg(s.priority);
@@ -51,11 +52,11 @@ std::set<live::UniverseKey> patchOf(const std::vector<TGlintraCtrl>& controllers
     std::set<live::UniverseKey> keys;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         const TGlintraCtrl& record = controllers[i];
-        live::Protocol protocol;
+        uint8_t protocol;
         if (record.Protocol == fleet::kProtocolSacn) {
-            protocol = live::Protocol::Sacn;
+            protocol = fleet::kProtocolSacn;
         } else if (record.Protocol == fleet::kProtocolArtNet) {
-            protocol = live::Protocol::ArtNet;
+            protocol = fleet::kProtocolArtNet;
         } else {
             continue;
         }
@@ -76,7 +77,7 @@ QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_
                   {"frames", static_cast<qint64>(s.frames)},
                   {"sequenceErrors", static_cast<qint64>(s.sequenceErrors)},
                   {"lastSeenMsAgo", static_cast<qint64>(nowMs - s.lastSeenMs)}};
-    if (key.protocol == live::Protocol::Sacn) {
+    if (key.protocol == fleet::kProtocolSacn) {
         o["name"] = QString::fromStdString(s.name);
         o["cid"] = cidText(s.cid);
         o["priority"] = s.priority;
@@ -84,8 +85,8 @@ QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_
     return o;
 }
 
-QString protocolKey(live::Protocol protocol) {
-    return protocol == live::Protocol::Sacn ? QStringLiteral("sacn") : QStringLiteral("artnet");
+QString protocolKey(uint8_t protocol) {
+    return protocol == fleet::kProtocolSacn ? QStringLiteral("sacn") : QStringLiteral("artnet");
 }
 
 QJsonObject reportJson(LiveMonitor& monitor) {

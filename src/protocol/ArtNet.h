@@ -29,13 +29,14 @@ inline constexpr std::size_t kDmxSequenceOffset = 12;
 inline constexpr std::size_t kDmxSubUniOffset = 14;
 inline constexpr std::size_t kDmxNetOffset = 15;
 inline constexpr std::size_t kDmxLengthOffset = 16;
-inline constexpr std::size_t kDmxHeaderLength = 18;   // everything before the first slot
+inline constexpr std::size_t kDmxHeaderLength = 18;  // everything before the first slot
 inline constexpr std::size_t kPollLength = 14;
 inline constexpr std::size_t kPollReplyLength = 239;  // as sent by Art-Net 4 nodes
 // Replies have grown over the protocol's versions; a receiver accepts 198 bytes or more and
 // takes the missing fields as zero.
 inline constexpr std::size_t kPollReplyMinLength = 198;
 inline constexpr std::size_t kPorts = 4;
+static_assert(kDmxHeaderLength == 18 && kPollLength == 14 && kPollReplyLength == 239);
 
 // ArtPollReply port type bit: the port outputs data from the network.
 inline constexpr uint8_t kPortTypeOutput = 0x80;
@@ -70,12 +71,12 @@ struct PollReply {
     std::array<uint8_t, 4> address{};
     uint16_t udpPort = kPort;  // sent low byte first
     uint16_t firmwareVersion = 0;
-    uint8_t netSwitch = 0;     // port address bits 14-8 (7 bits)
-    uint8_t subSwitch = 0;     // port address bits 7-4 (low nibble)
+    uint8_t netSwitch = 0;  // port address bits 14-8 (7 bits)
+    uint8_t subSwitch = 0;  // port address bits 7-4 (low nibble)
     uint16_t oem = 0;
-    std::string shortName;     // up to 17 bytes as sent, NUL padding removed
-    std::string longName;      // up to 63
-    std::string nodeReport;    // up to 63
+    std::string shortName;   // up to 17 bytes as sent, NUL padding removed
+    std::string longName;    // up to 63
+    std::string nodeReport;  // up to 63
     uint16_t numPorts = 0;
     std::array<uint8_t, kPorts> portTypes{};
     std::array<uint8_t, kPorts> swIn{};

@@ -144,10 +144,9 @@ std::optional<DataPacket> decodeData(std::span<const uint8_t> datagram) {
     const uint16_t count = in.u16();
     packet.startCode = in.u8();
     if (!in.ok() || packet.priority > kMaxPriority || !isUniverse(packet.universe) ||
-        !flagsAndLengthMatch(dmpWord, total, kDmpPduOffset) ||
-        dmpVector != kVectorDmpSetProperty || addressType != kDmpAddressDataType ||
-        firstAddress != kFirstPropertyAddress || increment != kAddressIncrement ||
-        count != total - kStartCodeOffset) {
+        !flagsAndLengthMatch(dmpWord, total, kDmpPduOffset) || dmpVector != kVectorDmpSetProperty ||
+        addressType != kDmpAddressDataType || firstAddress != kFirstPropertyAddress ||
+        increment != kAddressIncrement || count != total - kStartCodeOffset) {
         return std::nullopt;
     }
     const auto slots = in.view(in.remaining());
@@ -162,8 +161,8 @@ std::vector<std::vector<uint8_t>> encodeDiscovery(const Cid& cid, std::string_vi
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
 
-    const std::size_t pages = std::max<std::size_t>(1, (list.size() + kUniversesPerPage - 1) /
-                                                           kUniversesPerPage);
+    const std::size_t pages =
+        std::max<std::size_t>(1, (list.size() + kUniversesPerPage - 1) / kUniversesPerPage);
     std::vector<std::vector<uint8_t>> datagrams;
     datagrams.reserve(pages);
     for (std::size_t page = 0; page < pages; ++page) {
@@ -209,7 +208,8 @@ std::optional<DiscoveryPage> decodeDiscovery(std::span<const uint8_t> datagram) 
     page.universes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const uint16_t universe = in.u16();
-        if (!isUniverse(universe) || (!page.universes.empty() && universe <= page.universes.back())) {
+        if (!isUniverse(universe) ||
+            (!page.universes.empty() && universe <= page.universes.back())) {
             return std::nullopt;
         }
         page.universes.push_back(universe);

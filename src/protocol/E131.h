@@ -29,6 +29,12 @@ inline constexpr std::size_t kMaxSlots = 512;
 inline constexpr std::size_t kSourceNameLength = 64;  // bytes on the wire, NUL-padded
 inline constexpr std::size_t kUniversesPerPage = 512;
 
+// Timing the standard sets: a receiver counts a source lost after 2.5 s without its data
+// (E131_NETWORK_DATA_LOSS_TIMEOUT), and a source repeats its discovery pages every 10 s
+// (E131_UNIVERSE_DISCOVERY_INTERVAL).
+inline constexpr int kDataLossTimeoutMs = 2500;
+inline constexpr int kDiscoveryIntervalMs = 10000;
+
 // Framing layer options.
 inline constexpr uint8_t kOptionPreview = 0x80;
 inline constexpr uint8_t kOptionStreamTerminated = 0x40;
@@ -44,23 +50,24 @@ inline constexpr uint32_t kVectorDiscoveryList = 0x00000001;
 inline constexpr uint8_t kDmpAddressDataType = 0xa1;
 
 // Offsets of the layers and of the fields a receiver looks at first.
-inline constexpr std::size_t kRootPduOffset = 16;      // root flags & length
+inline constexpr std::size_t kRootPduOffset = 16;  // root flags & length
 inline constexpr std::size_t kCidOffset = 22;
-inline constexpr std::size_t kFramingPduOffset = 38;   // framing flags & length
+inline constexpr std::size_t kFramingPduOffset = 38;  // framing flags & length
 inline constexpr std::size_t kSourceNameOffset = 44;
 inline constexpr std::size_t kPriorityOffset = 108;
 inline constexpr std::size_t kSequenceOffset = 111;
 inline constexpr std::size_t kOptionsOffset = 112;
 inline constexpr std::size_t kUniverseOffset = 113;
-inline constexpr std::size_t kDmpPduOffset = 115;      // DMP flags & length
+inline constexpr std::size_t kDmpPduOffset = 115;  // DMP flags & length
 inline constexpr std::size_t kStartCodeOffset = 125;
-inline constexpr std::size_t kDataHeaderLength = 126;  // everything before the first slot
-inline constexpr std::size_t kDiscoveryPduOffset = 112;  // discovery layer flags & length
+inline constexpr std::size_t kDataHeaderLength = 126;       // everything before the first slot
+inline constexpr std::size_t kDiscoveryPduOffset = 112;     // discovery layer flags & length
 inline constexpr std::size_t kDiscoveryHeaderLength = 120;  // everything before the list
 inline constexpr std::size_t kMaxDataLength = kDataHeaderLength + kMaxSlots;
 inline constexpr std::size_t kMaxDiscoveryLength = kDiscoveryHeaderLength + 2 * kUniversesPerPage;
 
-static_assert(kDataHeaderLength == kStartCodeOffset + 1);
+static_assert(kDataHeaderLength == 126 && kDataHeaderLength == kStartCodeOffset + 1);
+static_assert(kDiscoveryHeaderLength == 120);
 static_assert(kMaxDataLength == 638);
 static_assert(kMaxDiscoveryLength == 1144);
 

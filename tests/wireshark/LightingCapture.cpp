@@ -50,9 +50,8 @@ struct Writer {
 
     void data(const e131::DataPacket& p, bool unicast) {
         add(unicast ? kController : groupOf(p.universe), e131::kPort, e131::encodeData(p),
-            "sacn-data\tuniverse=" + std::to_string(p.universe) +
-                "\tpriority=" + std::to_string(p.priority) +
-                "\tsequence=" + std::to_string(p.sequence) +
+            "sacn-data\tuniverse=" + std::to_string(p.universe) + "\tpriority=" +
+                std::to_string(p.priority) + "\tsequence=" + std::to_string(p.sequence) +
                 "\tterminated=" + ((p.options & e131::kOptionStreamTerminated) ? "1" : "0") +
                 "\tname=" + p.sourceName + "\tslots=" + std::to_string(p.slots.size()));
     }

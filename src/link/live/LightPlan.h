@@ -1,10 +1,15 @@
 #pragma once
 
+// The packets and frames name their levels `slots`, which Qt's headers define away: they come
+// before any Qt header.
+#include "rules/live/LivePatterns.h"
+#include "rules/live/SourceTable.h"
+#include "protocol/E131.h"
+
 #include <QString>
 #include <array>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "link/live/LiveSender.h"
@@ -12,23 +17,15 @@
 
 namespace glintra {
 
-enum class LightPattern { Outputs, Walk, Solid, Bars };
-
-// "outputs", "walk", "solid", "bars".
-std::optional<LightPattern> parsePattern(std::string_view name);
-const char* patternName(LightPattern pattern);
-
 // What the user asked to light, as both front ends take it.
 struct LightRequest {
-    LightPattern pattern = LightPattern::Outputs;
-    std::optional<int> output;  // from 1
-    std::array<uint8_t, 4> colour{255, 255, 255, 0};
-    // Unset: each controller gets the protocol it listens to.
-    std::optional<live::Protocol> protocol;
+    live::PatternSettings pattern;
+    // fleet::kProtocolSacn or kProtocolArtNet; unset: each controller gets the protocol it
+    // listens to.
+    std::optional<uint8_t> protocol;
     bool unicast = false;
     int priority = 100;
     int fps = LiveSender::kDefaultFps;
-    std::optional<int> seconds;
     int ttl = 1;
 };
 
@@ -38,7 +35,7 @@ struct LightPlan {
     LiveSender::FrameMaker maker;
     // Things the user should know that do not stop the run.
     std::vector<QString> warnings;
-    std::map<live::Protocol, int> universesPerProtocol;
+    std::map<uint8_t, int> universesPerProtocol;
     int sacnUniverses = 0;
 };
 

@@ -105,7 +105,7 @@ bool LiveMonitor::start(const AdapterEntry& adapter, const std::set<live::Univer
     std::vector<uint16_t> wanted{e131::kDiscoveryUniverse};
     for (uint16_t u : extraUniverses) wanted.push_back(u);
     for (const live::UniverseKey& key : patch) {
-        if (key.protocol == live::Protocol::Sacn) wanted.push_back(key.universe);
+        if (key.protocol == fleet::kProtocolSacn) wanted.push_back(key.universe);
     }
     joinGroups(wanted);
     expiryTimer_.start();
@@ -188,8 +188,8 @@ void LiveMonitor::takeSacn(const QNetworkDatagram& datagram) {
     if (const auto packet = e131::decodeData(bytes)) {
         // Only start code 0 carries levels; other start codes are not frames.
         if (packet->startCode != 0) return;
-        live::Frame frame;
-        frame.key = {live::Protocol::Sacn, packet->universe};
+        live::Sighting frame;
+        frame.key = {fleet::kProtocolSacn, packet->universe};
         frame.address = datagram.senderAddress().toIPv4Address();
         frame.cid = packet->cid;
         frame.sourceName = packet->sourceName;
@@ -212,8 +212,8 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
     const QByteArray data = datagram.data();
     const auto bytes = bytesOf(data);
     if (const auto dmx = artnet::decodeDmx(bytes)) {
-        live::Frame frame;
-        frame.key = {live::Protocol::ArtNet, dmx->portAddress};
+        live::Sighting frame;
+        frame.key = {fleet::kProtocolArtNet, dmx->portAddress};
         frame.address = datagram.senderAddress().toIPv4Address();
         frame.sequence = dmx->sequence;
         take(frame);
@@ -236,7 +236,7 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
     ++refused_;
 }
 
-void LiveMonitor::take(const live::Frame& frame) {
+void LiveMonitor::take(const live::Sighting& frame) {
     const bool conflictBefore = table_.conflictsSeen().count(frame.key) != 0;
     const std::optional<live::SourceState> before =
         frame.terminated ? table_.find(frame) : std::nullopt;

@@ -1,5 +1,11 @@
 #pragma once
 
+// The packets and frames name their levels `slots`, which Qt's headers define away: they come
+// before any Qt header.
+#include "protocol/ArtNet.h"
+#include "protocol/E131.h"
+#include "rules/live/SourceTable.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -13,9 +19,6 @@
 #include <vector>
 
 #include "link/Adapters.h"
-#include "protocol/ArtNet.h"
-#include "protocol/E131.h"
-#include "rules/live/SourceTable.h"
 
 namespace glintra {
 
@@ -80,7 +83,7 @@ class LiveMonitor : public QObject {
     void readPending(QUdpSocket& socket, bool sacn);
     void takeSacn(const QNetworkDatagram& datagram);
     void takeArtNet(const QNetworkDatagram& datagram);
-    void take(const live::Frame& frame);
+    void take(const live::Sighting& frame);
     void expire();
     void poll();
 

@@ -100,7 +100,7 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
     clock_.start();
     tick();
     const bool anySacn = std::any_of(streams_.begin(), streams_.end(), [](const LiveStream& s) {
-        return s.protocol == live::Protocol::Sacn;
+        return s.protocol == fleet::kProtocolSacn;
     });
     if (anySacn) {
         sendDiscovery();
@@ -139,7 +139,7 @@ void LiveSender::tick() {
 void LiveSender::sendFrame(bool terminated) {
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         LiveStream& stream = streams_[i];
-        if (stream.protocol == live::Protocol::Sacn) {
+        if (stream.protocol == fleet::kProtocolSacn) {
             packet_.universe = stream.universe;
             packet_.sequence = sequences_[i]++;
             packet_.options = terminated ? e131::kOptionStreamTerminated : 0;
@@ -168,7 +168,7 @@ void LiveSender::sendFrame(bool terminated) {
 void LiveSender::sendDiscovery() {
     std::set<uint16_t> universes;
     for (const LiveStream& s : streams_) {
-        if (s.protocol == live::Protocol::Sacn) universes.insert(s.universe);
+        if (s.protocol == fleet::kProtocolSacn) universes.insert(s.universe);
     }
     const std::vector<uint16_t> list(universes.begin(), universes.end());
     for (const auto& page : e131::encodeDiscovery(settings_.identity.cid, settings_.identity.name, list)) {

@@ -1,5 +1,11 @@
 #pragma once
 
+// The packets and frames name their levels `slots`, which Qt's headers define away: they come
+// before any Qt header.
+#include "protocol/ArtNet.h"
+#include "protocol/E131.h"
+#include "rules/live/SourceTable.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
@@ -11,14 +17,12 @@
 #include <vector>
 
 #include "link/live/SourceIdentity.h"
-#include "protocol/ArtNet.h"
-#include "rules/live/SourceTable.h"
 
 namespace glintra {
 
 // One universe the sender keeps alive, and where its frames go.
 struct LiveStream {
-    live::Protocol protocol = live::Protocol::Sacn;
+    uint8_t protocol = fleet::kProtocolSacn;
     uint16_t universe = 1;  // sACN universe 1-63999, or Art-Net port address 0-32767
     // The controllers to send to. Empty for sACN means the universe's multicast group; Art-Net
     // is only sent by unicast, so an Art-Net stream without addresses sends nothing.

@@ -1,9 +1,12 @@
 #pragma once
 
+// The packets and frames name their levels `slots`, which Qt's headers define away: they come
+// before any Qt header.
+#include "protocol/E131.h"
+
 #include <QString>
 #include <string>
 
-#include "protocol/E131.h"
 
 namespace glintra {
 

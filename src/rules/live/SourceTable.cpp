@@ -10,21 +10,21 @@ namespace {
 
 // The number the sender should use next. Art-Net counts 1 to 255 and skips 0, which means
 // "not numbered".
-uint8_t nextSequence(Protocol protocol, uint8_t last) {
-    if (protocol == Protocol::ArtNet && last == 255) return 1;
+uint8_t nextSequence(uint8_t protocol, uint8_t last) {
+    if (protocol == fleet::kProtocolArtNet && last == 255) return 1;
     return static_cast<uint8_t>(last + 1);
 }
 
 }  // namespace
 
-bool SourceTable::sameSource(const Tracked& tracked, const Frame& frame) {
-    if (frame.key.protocol == Protocol::Sacn) return tracked.state.cid == frame.cid;
+bool SourceTable::sameSource(const Tracked& tracked, const Sighting& frame) {
+    if (frame.key.protocol == fleet::kProtocolSacn) return tracked.state.cid == frame.cid;
     return tracked.state.address == frame.address;
 }
 
 bool SourceTable::hasConflict(UniverseKey key, const Sources& sources) {
     if (sources.size() < 2) return false;
-    if (key.protocol == Protocol::ArtNet) return true;
+    if (key.protocol == fleet::kProtocolArtNet) return true;
     uint8_t highest = 0;
     for (const Tracked& s : sources) highest = std::max(highest, s.state.priority);
     const auto atHighest = std::count_if(sources.begin(), sources.end(), [&](const Tracked& s) {
@@ -41,7 +41,7 @@ double SourceTable::rateOf(const Tracked& tracked, int64_t nowMs) {
     return static_cast<double>(tracked.windowFrames - 1) * 1000.0 / static_cast<double>(elapsed);
 }
 
-Taken SourceTable::take(const Frame& frame, int64_t nowMs) {
+Taken SourceTable::take(const Sighting& frame, int64_t nowMs) {
     Sources& sources = live_[frame.key];
     auto found = std::find_if(sources.begin(), sources.end(),
                               [&](const Tracked& t) { return sameSource(t, frame); });
@@ -67,8 +67,8 @@ Taken SourceTable::take(const Frame& frame, int64_t nowMs) {
         found = std::prev(sources.end());
         taken = Taken::NewSource;
     } else {
-        const bool numbered = frame.key.protocol == Protocol::Sacn || frame.sequence != 0;
-        if (numbered && frame.key.protocol == Protocol::Sacn &&
+        const bool numbered = frame.key.protocol == fleet::kProtocolSacn || frame.sequence != 0;
+        if (numbered && frame.key.protocol == fleet::kProtocolSacn &&
             e131::isOutOfSequence(found->lastSequence, frame.sequence)) {
             ++found->state.sequenceErrors;
             found->state.lastSeenMs = nowMs;
@@ -84,7 +84,7 @@ Taken SourceTable::take(const Frame& frame, int64_t nowMs) {
     t.state.address = frame.address;
     t.state.cid = frame.cid;
     t.state.name = frame.sourceName;
-    t.state.priority = frame.key.protocol == Protocol::Sacn ? frame.priority : 0;
+    t.state.priority = frame.key.protocol == fleet::kProtocolSacn ? frame.priority : 0;
     t.state.lastSeenMs = nowMs;
     ++t.state.frames;
     if (nowMs - t.windowStartMs >= kRateWindowMs) {
@@ -100,7 +100,7 @@ Taken SourceTable::take(const Frame& frame, int64_t nowMs) {
     return taken;
 }
 
-std::optional<SourceState> SourceTable::find(const Frame& frame) const {
+std::optional<SourceState> SourceTable::find(const Sighting& frame) const {
     const auto universe = live_.find(frame.key);
     if (universe == live_.end()) return std::nullopt;
     for (const Tracked& t : universe->second) {

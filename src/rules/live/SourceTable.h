@@ -10,25 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "rules/live/LiveFrames.h"
+
 // The monitor's bookkeeping: which sources send to which universe, how often, how orderly, and
 // where two of them fight. It is fed data packets that passed the decoders' checks, with the
 // moment each arrived, so every rule here is a table of (packets, times) -> report.
 namespace glintra::live {
 
-enum class Protocol : uint8_t { Sacn, ArtNet };
-
-// sACN universes (1-63999) and Art-Net port addresses (0-32767) are separate number spaces.
-struct UniverseKey {
-    Protocol protocol = Protocol::Sacn;
-    uint16_t universe = 0;
-    auto operator<=>(const UniverseKey&) const = default;
-};
-
 using Cid = std::array<uint8_t, 16>;
 
 // One data packet as the monitor saw it. sACN sources are told apart by their CID, Art-Net
 // sources (which carry no identity) by their address.
-struct Frame {
+struct Sighting {
     UniverseKey key;
     uint32_t address = 0;  // the sender's IPv4 address, first octet in the high byte
     Cid cid{};             // sACN only
@@ -85,7 +78,7 @@ class SourceTable {
     void setPatch(const std::set<UniverseKey>& listened) { patch_ = listened; }
     const std::set<UniverseKey>& patch() const { return patch_; }
 
-    Taken take(const Frame& frame, int64_t nowMs);
+    Taken take(const Sighting& frame, int64_t nowMs);
 
     struct Expired {
         UniverseKey key;
@@ -99,7 +92,7 @@ class SourceTable {
     std::vector<UniverseState> universes(int64_t nowMs);
 
     // The listed source that sent `frame`, if any.
-    std::optional<SourceState> find(const Frame& frame) const;
+    std::optional<SourceState> find(const Sighting& frame) const;
 
     // The universes that had a conflict at any moment so far.
     const std::set<UniverseKey>& conflictsSeen() const { return conflictsSeen_; }
@@ -114,7 +107,7 @@ class SourceTable {
     };
     using Sources = std::vector<Tracked>;
 
-    static bool sameSource(const Tracked& tracked, const Frame& frame);
+    static bool sameSource(const Tracked& tracked, const Sighting& frame);
     static bool hasConflict(UniverseKey key, const Sources& sources);
     static double rateOf(const Tracked& tracked, int64_t nowMs);
 

@@ -5,10 +5,10 @@
 namespace glintra::live {
 namespace {
 
-constexpr UniverseKey kSacn1{Protocol::Sacn, 1};
-constexpr UniverseKey kSacn2{Protocol::Sacn, 2};
-constexpr UniverseKey kSacn3{Protocol::Sacn, 3};
-constexpr UniverseKey kArt0{Protocol::ArtNet, 0};
+constexpr UniverseKey kSacn1{fleet::kProtocolSacn, 1};
+constexpr UniverseKey kSacn2{fleet::kProtocolSacn, 2};
+constexpr UniverseKey kSacn3{fleet::kProtocolSacn, 3};
+constexpr UniverseKey kArt0{fleet::kProtocolArtNet, 0};
 
 Cid cidOf(uint8_t n) {
     Cid cid{};
@@ -17,8 +17,8 @@ Cid cidOf(uint8_t n) {
 }
 
 // A source n: CID n...n, address 10.0.0.n.
-Frame sacn(uint8_t n, UniverseKey key, uint8_t sequence, uint8_t priority = 100) {
-    Frame f;
+Sighting sacn(uint8_t n, UniverseKey key, uint8_t sequence, uint8_t priority = 100) {
+    Sighting f;
     f.key = key;
     f.address = 0x0A000000u | n;
     f.cid = cidOf(n);
@@ -28,8 +28,8 @@ Frame sacn(uint8_t n, UniverseKey key, uint8_t sequence, uint8_t priority = 100)
     return f;
 }
 
-Frame artnet(uint8_t n, UniverseKey key, uint8_t sequence) {
-    Frame f;
+Sighting artnet(uint8_t n, UniverseKey key, uint8_t sequence) {
+    Sighting f;
     f.key = key;
     f.address = 0x0A000000u | n;
     f.sequence = sequence;
@@ -63,20 +63,20 @@ TEST(SourceTable, FramesPerSecondOverOneSecond) {
 TEST(SourceTable, SequenceErrors) {
     struct Case {
         const char* what;
-        Protocol protocol;
+        uint8_t protocol;
         std::vector<uint8_t> sequences;
         uint32_t errors;
         uint64_t frames;  // packets counted as frames (late ones are dropped)
     };
     const Case cases[] = {
-        {"in order across the wrap", Protocol::Sacn, {254, 255, 0, 1}, 0, 4},
-        {"a gap", Protocol::Sacn, {1, 2, 5, 6}, 1, 4},
-        {"a late packet is dropped", Protocol::Sacn, {1, 2, 4, 3, 5}, 2, 4},
-        {"a repeated packet is dropped", Protocol::Sacn, {1, 2, 2, 3}, 1, 3},
-        {"a restart far back is taken", Protocol::Sacn, {100, 101, 50, 51}, 1, 4},
-        {"Art-Net skips 0 after 255", Protocol::ArtNet, {254, 255, 1, 2}, 0, 4},
-        {"Art-Net unnumbered", Protocol::ArtNet, {0, 0, 0}, 0, 3},
-        {"Art-Net gap", Protocol::ArtNet, {1, 2, 9}, 1, 3},
+        {"in order across the wrap", fleet::kProtocolSacn, {254, 255, 0, 1}, 0, 4},
+        {"a gap", fleet::kProtocolSacn, {1, 2, 5, 6}, 1, 4},
+        {"a late packet is dropped", fleet::kProtocolSacn, {1, 2, 4, 3, 5}, 2, 4},
+        {"a repeated packet is dropped", fleet::kProtocolSacn, {1, 2, 2, 3}, 1, 3},
+        {"a restart far back is taken", fleet::kProtocolSacn, {100, 101, 50, 51}, 1, 4},
+        {"Art-Net skips 0 after 255", fleet::kProtocolArtNet, {254, 255, 1, 2}, 0, 4},
+        {"Art-Net unnumbered", fleet::kProtocolArtNet, {0, 0, 0}, 0, 3},
+        {"Art-Net gap", fleet::kProtocolArtNet, {1, 2, 9}, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +84,7 @@ TEST(SourceTable, SequenceErrors) {
         const UniverseKey key{c.protocol, 1};
         int64_t now = 0;
         for (uint8_t s : c.sequences) {
-            table.take(c.protocol == Protocol::Sacn ? sacn(1, key, s) : artnet(1, key, s),
+            table.take(c.protocol == fleet::kProtocolSacn ? sacn(1, key, s) : artnet(1, key, s),
                        now += 25);
         }
         const auto states = table.universes(now);
@@ -97,7 +97,7 @@ TEST(SourceTable, SequenceErrors) {
 TEST(SourceTable, ConflictAtTheHighestPriorityOnly) {
     struct Case {
         const char* what;
-        std::vector<Frame> frames;
+        std::vector<Sighting> frames;
         UniverseKey key;
         bool conflict;
     };
@@ -113,14 +113,14 @@ TEST(SourceTable, ConflictAtTheHighestPriorityOnly) {
         {"one source on two universes", {sacn(1, kSacn1, 0), sacn(1, kSacn2, 0)}, kSacn1, false},
         {"two Art-Net senders", {artnet(1, kArt0, 0), artnet(2, kArt0, 0)}, kArt0, true},
         {"sACN and Art-Net are apart",
-         {sacn(1, {Protocol::Sacn, 1}, 0), artnet(2, {Protocol::ArtNet, 1}, 0)},
+         {sacn(1, {fleet::kProtocolSacn, 1}, 0), artnet(2, {fleet::kProtocolArtNet, 1}, 0)},
          kSacn1,
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SourceTable table;
-        for (const Frame& f : c.frames) table.take(f, 0);
+        for (const Sighting& f : c.frames) table.take(f, 0);
         EXPECT_EQ(stateOf(table.universes(0), c.key).conflict, c.conflict);
         EXPECT_EQ(table.conflictsSeen().count(c.key), c.conflict ? 1u : 0u);
     }
@@ -159,7 +159,7 @@ TEST(SourceTable, StreamTerminatedEndsTheSourceAtOnce) {
     table.take(sacn(2, kSacn1, 0), 0);
     EXPECT_TRUE(stateOf(table.universes(10), kSacn1).conflict);
 
-    Frame end = sacn(1, kSacn1, 1);
+    Sighting end = sacn(1, kSacn1, 1);
     end.terminated = true;
     EXPECT_EQ(table.take(end, 20), Taken::Ended);
     // The standard sends the terminating packet three times; the repeats end nothing.

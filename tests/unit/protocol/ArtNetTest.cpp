@@ -15,16 +15,24 @@ TEST(ArtDmx, EncodesTheGoldenDatagramAndDecodesItBack) {
     const struct {
         std::string what;
         Dmx dmx;
-        uint16_t length;                // the length field
-        std::vector<uint8_t> carried;   // the slots on the wire
-        uint8_t subUni, net;            // bytes 14 and 15
+        uint16_t length;               // the length field
+        std::vector<uint8_t> carried;  // the slots on the wire
+        uint8_t subUni, net;           // bytes 14 and 15
     } cases[] = {
         {"one slot, padded with a zero", {1, 0, 0, {0xff}}, 2, {0xff, 0x00}, 0x00, 0x00},
         {"two slots", {2, 0, 1, {0x12, 0x34}}, 2, {0x12, 0x34}, 0x01, 0x00},
-        {"511 slots padded", {3, 0, 0x0123, golden::goldenSlots(511)}, 512,
-         [] { auto s = golden::goldenSlots(511); s.push_back(0); return s; }(), 0x23, 0x01},
-        {"512 slots", {255, 0, 0x10, golden::goldenSlots(512)}, 512, golden::goldenSlots(512),
-         0x10, 0x00},
+        {"511 slots padded",
+         {3, 0, 0x0123, golden::goldenSlots(511)},
+         512,
+         golden::appended(golden::goldenSlots(511), {0}),
+         0x23,
+         0x01},
+        {"512 slots",
+         {255, 0, 0x10, golden::goldenSlots(512)},
+         512,
+         golden::goldenSlots(512),
+         0x10,
+         0x00},
         {"highest port address", {0, 0, 0x7fff, {1, 2, 3, 4}}, 4, {1, 2, 3, 4}, 0xff, 0x7f},
         {"net high bits", {9, 3, 0x5a21, {9, 9}}, 2, {9, 9}, 0x21, 0x5a},
     };
@@ -69,7 +77,7 @@ TEST(ArtDmx, RejectsTruncatedAndWrongFields) {
         {"header less one byte", {valid.begin(), valid.begin() + 17}},
         {"ID", set(0, 'a')},
         {"ID's NUL", set(7, ' ')},
-        {"opcode sent high byte first", [&] { auto d = set(8, 0x50); d[9] = 0x00; return d; }()},
+        {"opcode sent high byte first", golden::changed(valid, 8, {0x50, 0x00})},
         {"ArtPoll opcode", set(9, 0x20)},
         {"protocol version 13", set(11, 13)},
         {"net above 7 bits", set(15, 0x80)},
@@ -124,12 +132,15 @@ artnet::PollReply sampleReply() {
 golden::Bytes goldenReply(const artnet::PollReply& r) {
     auto b = golden::artHeader(0x2100);
     b.raw(r.address)
-        .u8(0x36).u8(0x19)  // port 6454, low byte first
+        .u8(0x36)
+        .u8(0x19)  // port 6454, low byte first
         .u16(r.firmwareVersion)
         .u8(r.netSwitch)
         .u8(r.subSwitch)
         .u16(r.oem)
-        .u8(0).u8(0).u16(0)  // UBEA version, Status1, ESTA manufacturer
+        .u8(0)
+        .u8(0)
+        .u16(0)  // UBEA version, Status1, ESTA manufacturer
         .text(r.shortName, 18)
         .text(r.longName, 64)
         .text(r.nodeReport, 64)
@@ -195,6 +206,9 @@ TEST(ArtPollReply, ShortRepliesOfEarlierVersionsAndWhatFails) {
         EXPECT_EQ(decoded->bindIndex, c.bindIndex);
         EXPECT_EQ(decoded->mac[5], c.macLast);
     }
+    auto longer = full;
+    longer.resize(260, 0xee);  // fields a later version may add are not read
+    EXPECT_EQ(artnet::decodePollReply(longer), sampleReply());
     auto wrongOpcode = full;
     wrongOpcode[9] = 0x20;
     EXPECT_FALSE(artnet::decodePollReply(wrongOpcode).has_value());

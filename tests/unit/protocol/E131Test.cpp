@@ -49,8 +49,11 @@ struct DataCase {
 const std::vector<DataCase> dataCases = {
     {"one slot", {.slots = 1}, 0x706f, 0x7059, 0x700c},
     {"510 slots", {.sequence = 17, .universe = 2, .slots = 510}, 0x726c, 0x7256, 0x7209},
-    {"512 slots", {.priority = 200, .sequence = 255, .universe = 63999, .slots = 512},
-     0x726e, 0x7258, 0x720b},
+    {"512 slots",
+     {.priority = 200, .sequence = 255, .universe = 63999, .slots = 512},
+     0x726e,
+     0x7258,
+     0x720b},
     {"no slots", {.universe = 300}, 0x706e, 0x7058, 0x700b},
     {"stream terminated, preview, sync address",
      {.sourceName = "Desk",
@@ -59,7 +62,9 @@ const std::vector<DataCase> dataCases = {
       .options = e131::kOptionStreamTerminated | e131::kOptionPreview,
       .universe = 256,
       .slots = 3},
-     0x7071, 0x705b, 0x700e},
+     0x7071,
+     0x705b,
+     0x700e},
     {"alternate start code", {.startCode = 0xdd, .slots = 4}, 0x7072, 0x705c, 0x700f},
 };
 
@@ -146,7 +151,7 @@ TEST(E131Data, RejectsTruncatedOversizedAndWrongFields) {
         {"one byte short", {valid.begin(), valid.end() - 1}},
         {"header only, less one byte", {valid.begin(), valid.begin() + 125}},
         {"empty", {}},
-        {"one byte more", [&] { auto d = valid; d.push_back(0); return d; }()},
+        {"one byte more", golden::appended(valid, {0})},
         {"preamble size", set(1, 0x11)},
         {"postamble size", set(3, 0x01)},
         {"packet identifier", set(4, 'a')},
@@ -158,8 +163,8 @@ TEST(E131Data, RejectsTruncatedOversizedAndWrongFields) {
         {"framing length", set(39, 0x57)},
         {"framing vector", set(43, 0x01)},
         {"priority 201", set(108, 201)},
-        {"universe 0", [&] { auto d = set(113, 0); d[114] = 0; return d; }()},
-        {"universe 64000", [&] { auto d = set(113, 0xfa); d[114] = 0x00; return d; }()},
+        {"universe 0", golden::changed(valid, 113, {0x00, 0x00})},
+        {"universe 64000", golden::changed(valid, 113, {0xfa, 0x00})},
         {"DMP flags", set(115, 0xf2)},
         {"DMP length", set(116, 0x0a)},
         {"DMP vector", set(117, 0x01)},
@@ -198,7 +203,8 @@ TEST(E131Discovery, PagesOf512SortedUniverses) {
         {"one", {7}, {{7}}},
         {"512 fill one page", run(1, 512), {run(1, 512)}},
         {"513 need a second page", run(1, 513), {run(1, 512), {513}}},
-        {"unsorted, repeated and impossible numbers", {9, 3, 9, 0, 64000, 63999, 3},
+        {"unsorted, repeated and impossible numbers",
+         {9, 3, 9, 0, 64000, 63999, 3},
          {{3, 9, 63999}}},
     };
     for (const auto& c : cases) {
@@ -242,9 +248,10 @@ TEST(E131Discovery, RejectsTruncatedOversizedAndWrongFields) {
         d.at(offset) = value;
         return d;
     };
-    const auto lengthsPlus = [](std::vector<uint8_t> d, std::size_t extra) {
+    // Every layer's length made to agree with the datagram's size again.
+    const auto withLengths = [](std::vector<uint8_t> d) {
         for (std::size_t offset : {16u, 38u, 112u}) {
-            const std::size_t length = d.size() + extra - offset;
+            const std::size_t length = d.size() - offset;
             d[offset] = static_cast<uint8_t>(0x70 | (length >> 8));
             d[offset + 1] = static_cast<uint8_t>(length & 0xFF);
         }
@@ -256,18 +263,11 @@ TEST(E131Discovery, RejectsTruncatedOversizedAndWrongFields) {
     } cases[] = {
         {"one byte short", {valid.begin(), valid.end() - 1}},
         {"header less one byte", {valid.begin(), valid.begin() + 119}},
-        {"one byte more", [&] { auto d = valid; d.push_back(0); return d; }()},
-        {"odd list, lengths agreeing", [&] {
-             auto d = valid;
-             d.push_back(0);
-             return lengthsPlus(d, 0);
-         }()},
-        {"513 universes", [&] {
-             auto d = golden::e131Discovery("src", 0, 0, run(1, 512)).data();
-             d.push_back(0x02);
-             d.push_back(0x01);
-             return lengthsPlus(d, 0);
-         }()},
+        {"one byte more", golden::appended(valid, {0})},
+        {"odd list, lengths agreeing", withLengths(golden::appended(valid, {0}))},
+        {"513 universes",
+         withLengths(golden::appended(golden::e131Discovery("src", 0, 0, run(1, 512)).data(),
+                                      {0x02, 0x01}))},
         {"root vector data", set(21, 0x04)},
         {"framing vector", set(43, 0x01)},
         {"discovery vector", set(117, 0x02)},
@@ -298,7 +298,7 @@ TEST(E131, OutOfSequenceWithinTwentyBehind) {
         uint8_t last, received;
         bool dropped;
     } cases[] = {
-        {10, 11, false}, {10, 10, true},  {10, 9, true},   {10, 247, true},
+        {10, 11, false},  {10, 10, true},  {10, 9, true},  {10, 247, true},
         {10, 246, false}, {255, 0, false}, {0, 255, true}, {10, 200, false},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace glintra::golden {
 
 inline constexpr uint8_t kGoldenCid[16] = {0x47, 0x4c, 0x49, 0x4e, 0x54, 0x52, 0x41, 0x00,
-                                            0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+                                           0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
 
 // The slot values the golden data packets carry: slot i holds (i * 7 + 3) & 0xFF.
 inline std::vector<uint8_t> goldenSlots(std::size_t count) {
@@ -21,9 +22,23 @@ inline std::vector<uint8_t> goldenSlots(std::size_t count) {
     return slots;
 }
 
+// `datagram` with `bytes` written from `offset` on.
+inline std::vector<uint8_t> changed(std::vector<uint8_t> datagram, std::size_t offset,
+                                    std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) datagram.at(offset++) = b;
+    return datagram;
+}
+
+// `datagram` with `bytes` added at its end.
+inline std::vector<uint8_t> appended(std::vector<uint8_t> datagram,
+                                     std::initializer_list<uint8_t> bytes) {
+    datagram.insert(datagram.end(), bytes);
+    return datagram;
+}
+
 inline Bytes& e131Root(Bytes& b, std::size_t total, uint32_t vector) {
-    b.u16(0x0010)                                                      // preamble size
-        .u16(0x0000)                                                   // postamble size
+    b.u16(0x0010)                                                     // preamble size
+        .u16(0x0000)                                                  // postamble size
         .raw({'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0})  // ACN packet identifier
         .mark("root")
         .u16(static_cast<uint16_t>(0x7000 | (total - 16)))  // flags & length from octet 16
@@ -60,11 +75,11 @@ inline Bytes e131Data(const E131DataFields& f) {
         .u16(f.universe)
         .mark("dmp")
         .u16(static_cast<uint16_t>(0x7000 | (total - 115)))  // flags & length from octet 115
-        .u8(0x02)                                             // VECTOR_DMP_SET_PROPERTY
-        .u8(0xa1)                                             // address & data type
-        .u16(0x0000)                                          // first property address
-        .u16(0x0001)                                          // address increment
-        .u16(static_cast<uint16_t>(1 + f.slots))              // property value count
+        .u8(0x02)                                            // VECTOR_DMP_SET_PROPERTY
+        .u8(0xa1)                                            // address & data type
+        .u16(0x0000)                                         // first property address
+        .u16(0x0001)                                         // address increment
+        .u16(static_cast<uint16_t>(1 + f.slots))             // property value count
         .u8(f.startCode)
         .mark("slots")
         .raw(goldenSlots(f.slots));
@@ -107,7 +122,7 @@ inline Bytes artDmx(uint8_t sequence, uint16_t portAddress, uint16_t length,
     Bytes b = artHeader(0x5000);
     b.u16(14)  // protocol version, high byte first
         .u8(sequence)
-        .u8(0)                                        // physical
+        .u8(0)                                         // physical
         .u8(static_cast<uint8_t>(portAddress & 0xFF))  // SubUni
         .u8(static_cast<uint8_t>(portAddress >> 8))    // Net
         .mark("length")
