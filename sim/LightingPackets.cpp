@@ -191,6 +191,17 @@ PacketRead<ArtDmxFrame> readArtDmx(std::span<const uint8_t> datagram) {
     return read;
 }
 
+std::string cidText(const Cid& cid) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < cid.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += digits[cid[i] >> 4];
+        text += digits[cid[i] & 0xF];
+    }
+    return text;
+}
+
 std::array<uint8_t, 4> sacnGroupOf(uint16_t universe) {
     return {239, 255, static_cast<uint8_t>(universe >> 8), static_cast<uint8_t>(universe & 0xFF)};
 }

@@ -84,6 +84,9 @@ struct ArtDmxFrame {
 // length is taken (the standard asks senders for an even one; receivers are lenient).
 PacketRead<ArtDmxFrame> readArtDmx(std::span<const uint8_t> datagram);
 
+// The CID as text: 8-4-4-4-12 hexadecimal digits.
+std::string cidText(const Cid& cid);
+
 // 239.255.hi.lo: the multicast group of an sACN universe.
 std::array<uint8_t, 4> sacnGroupOf(uint16_t universe);
 

@@ -29,17 +29,6 @@ bool UniverseSources::conflict() const {
                          [&](const LightingSource& s) { return s.priority == highest; }) > 1;
 }
 
-std::string cidText(const Cid& cid) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < cid.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += digits[cid[i] >> 4];
-        text += digits[cid[i] & 0xF];
-    }
-    return text;
-}
-
 LightingReceiver::LightingReceiver(const Fleet& fleet, Log log)
     : fleet_(fleet), log_(std::move(log)) {
     refresh();

@@ -129,7 +129,4 @@ class LightingReceiver {
     std::string lastIgnored_;
 };
 
-// The CID as text: 8-4-4-4-12 hexadecimal digits.
-std::string cidText(const Cid& cid);
-
 }  // namespace glintra::sim

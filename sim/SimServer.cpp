@@ -29,8 +29,8 @@ constexpr qsizetype kMaxTransfer = 64 * 1024 * 1024;
 constexpr qint64 kPacedBuffer = 8 * 1024;
 constexpr int kPacedReceiveWindow = 16 * 1024;
 constexpr int kPaceMs = 5;
-// Lighting data changes the state many times a second: the file is rewritten at most this
-// often for it.
+// Lighting data changes the state many times a second: the file is rewritten for it at most
+// this often.
 constexpr int kLightingStateGapMs = 50;
 
 QHostAddress hostAddress(const Ipv4& ip) {
@@ -338,10 +338,13 @@ void SimServer::flushState() {
     if (stateDirty_) writeState();
 }
 
+// A large fleet's state takes a while to write; waiting ten times as long as the last write
+// keeps the writing to a tenth of the time, so the lighting data is still read as it comes.
 void SimServer::lightingChanged() {
     if (lightingWriteScheduled_ || options_.statePath.isEmpty()) return;
     lightingWriteScheduled_ = true;
-    QTimer::singleShot(kLightingStateGapMs, this, [this] {
+    const auto gap = std::max<qint64>(kLightingStateGapMs, 10 * lastWriteMs_);
+    QTimer::singleShot(static_cast<int>(gap), this, [this] {
         lightingWriteScheduled_ = false;
         writeState();
     });
@@ -350,8 +353,11 @@ void SimServer::lightingChanged() {
 void SimServer::writeState() {
     stateDirty_ = false;
     if (options_.statePath.isEmpty()) return;
+    QElapsedTimer took;
+    took.start();
     if (!writeStateFile(options_.statePath, fleet_, lighting_ ? &lighting_->receiver() : nullptr))
         warn("cannot write the state file " + options_.statePath.toStdString());
+    lastWriteMs_ = took.elapsed();
 }
 
 void SimServer::log(const std::string& line) const {

@@ -81,6 +81,7 @@ class SimServer : public QObject {
     LightingInput* lighting_ = nullptr;
     bool lightingWriteScheduled_ = false;
     bool lightingStale_ = false;
+    qint64 lastWriteMs_ = 0;
 };
 
 }  // namespace glintra::sim

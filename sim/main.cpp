@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "model/Versions.h"
 #include "sim/FleetJson.h"
 #include "sim/QuitOnSignals.h"
+#include "sim/SacnSender.h"
+#include "sim/SacnSourceSpec.h"
 #include "sim/SimServer.h"
 
 using namespace glintra;
@@ -92,11 +95,24 @@ int main(int argc, char* argv[]) {
         "Every controller takes sACN (UDP 5568, its universes' multicast groups and unicast) "
         "and Art-Net (UDP 6454) as its settings say, and the state file shows what each "
         "output would drive and who sends to each universe.");
+    const QCommandLineOption sendSacnOption(
+        "send-sacn",
+        "Also act as an sACN source: send UNIVERSE at PRIORITY (25 frames a second to its "
+        "multicast group, every slot the option's number), named NAME, from FROMADDRESS (the "
+        "first controller's address unless given; it must be on an interface). The same NAME "
+        "is one source; repeatable.",
+        "UNIVERSE:PRIORITY[:NAME[:FROMADDRESS]]");
+    const QCommandLineOption sendSecondsOption(
+        "send-sacn-seconds",
+        "Stop the sACN source after SECONDS (three stream-terminated packets a universe); "
+        "SIGUSR1 stops it too.",
+        "SECONDS");
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
     parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
                        diagOption, cutOption, ignoreOption, ignoreBootloaderOption,
                        flashRateOption, burstOption, gapOption, offOption, lightingOption,
+                       sendSacnOption, sendSecondsOption,
                        verboseOption, versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
@@ -174,6 +190,19 @@ int main(int argc, char* argv[]) {
     options.burstGapMs = parser.value(gapOption).toInt(&ok);
     if (!ok || options.burstGapMs < 0) return fail("--burst-gap-ms takes milliseconds");
 
+    std::vector<SacnSourceSpec> sourceSpecs;
+    for (const QString& text : parser.values(sendSacnOption)) {
+        std::string why;
+        const auto spec = parseSacnSource(text.toStdString(), why);
+        if (!spec) return fail("--send-sacn " + text + ": " + QString::fromStdString(why));
+        sourceSpecs.push_back(*spec);
+    }
+    double sendSeconds = 0;
+    if (parser.isSet(sendSecondsOption)) {
+        sendSeconds = parser.value(sendSecondsOption).toDouble(&ok);
+        if (!ok || sendSeconds <= 0) return fail("--send-sacn-seconds takes seconds > 0");
+    }
+
     const bool verbose = options.verbose;
     Fleet fleet(std::move(controllers), [verbose](const std::string& line) {
         if (verbose) std::cerr << "glintra-sim: " << line << std::endl;
@@ -187,5 +216,14 @@ int main(int argc, char* argv[]) {
     }
     std::cerr << "glintra-sim: playing " << fleet.controllers().size() << " controllers"
               << std::endl;
+    std::unique_ptr<SacnSender> sender;
+    if (!sourceSpecs.empty()) {
+        const Ipv4 from = fleet.controllers().empty() ? Ipv4{} : fleet.controllers()[0].rec.CurrentIP;
+        sender = std::make_unique<SacnSender>(sacnStreams(sourceSpecs, from), sendSeconds);
+        if (!sender->start(error)) {
+            std::cerr << "glintra-sim: " << error.toStdString() << std::endl;
+            return 1;
+        }
+    }
     return app.exec();
 }

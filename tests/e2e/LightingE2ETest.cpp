@@ -7,8 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <array>
+#include <csignal>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 #include "LightingState.h"
@@ -26,6 +30,7 @@ const std::string kArtNet = "10.77.0.33";         // Art-Net, table, 3 colours
 const std::string kBnm = "10.77.0.34";            // BNM: takes neither
 const std::string kLegacyRgbw = "10.77.0.35";     // legacy, simple from universe 20, 4 colours
 const std::string kSources = "10.77.0.36";        // sACN, universes 30, 31 and 32
+const std::string kManyUniverses = "10.77.0.37";  // sACN, universes 100 to 115
 const std::string kSubnetBroadcast = "10.77.0.255";
 
 using Cid = std::array<uint8_t, 16>;
@@ -244,6 +249,18 @@ TEST(LightingOnTheWire, ArtNetUnicastAndBroadcastFillAnArtNetController) {
         EXPECT_TRUE(s.toObject().contains("cid")) << "an Art-Net source on an sACN controller";
 }
 
+// The fleet listens to 27 groups, more than one socket may join (20 by default): the
+// groups past the limit are on another socket and still heard.
+TEST(LightingOnTheWire, EveryGroupIsHeardBeyondOneSocketsMembershipLimit) {
+    Sender sender;
+    for (uint16_t universe : {100, 108, 115}) {
+        const Bytes data = levels(universe, 510);
+        sender.send(sacn(cid(11), "Console", 100, 1, 0, universe, data), group(universe),
+                    kSacnPort);
+        EXPECT_EQ(waitForSlots(kManyUniverses, universe - 99, data), data) << universe;
+    }
+}
+
 TEST(LightingOnTheWire, StreamTerminatedEndsASourceAtOnceAndSilenceAfterTimeout) {
     Sender sender;
     const Cid stopping = cid(5), silent = cid(6);
@@ -311,6 +328,123 @@ TEST(LightingOnTheWire, LatePacketsAreCountedAndDropped) {
     const Bytes restarted = levels(32, 510, 3);
     sender.send(sacn(source, "Console", 100, 200, 0, 32, restarted), group(32), kSacnPort);
     EXPECT_EQ(waitForSlots(kSources, 3, restarted), restarted);
+}
+
+// The simulator's own source (--send-sacn, arguments in the ctest entry), read here from its
+// multicast groups byte by byte.
+class GroupReceiver {
+  public:
+    explicit GroupReceiver(const std::vector<uint16_t>& universes) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(kSacnPort);
+        if (bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
+            throw std::runtime_error("bind 5568");
+        for (uint16_t u : universes) {
+            ip_mreqn request{};
+            inet_pton(AF_INET, group(u).c_str(), &request.imr_multiaddr);
+            inet_pton(AF_INET, env("GLINTRA_CLIENT_ADDR").c_str(), &request.imr_address);
+            if (setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0)
+                throw std::runtime_error("join " + group(u));
+        }
+    }
+    ~GroupReceiver() { close(fd_); }
+    GroupReceiver(const GroupReceiver&) = delete;
+    GroupReceiver& operator=(const GroupReceiver&) = delete;
+
+    std::optional<Datagram> receive() {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(kPatience.count())) <= 0) return std::nullopt;
+        Datagram d;
+        d.bytes.resize(2048);
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const auto n = recvfrom(fd_, d.bytes.data(), d.bytes.size(), 0,
+                                reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) return std::nullopt;
+        d.bytes.resize(static_cast<std::size_t>(n));
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+        d.from = text;
+        return d;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// The fields of a received data packet, read at their offsets.
+struct Seen {
+    std::string cid, name, from;
+    int priority = 0, options = 0, universe = 0, slotCount = 0, firstSlot = -1, lastSlot = -1;
+};
+
+Seen seen(const Datagram& d) {
+    const Bytes& b = d.bytes;
+    Seen s;
+    if (b.size() < 126) return s;
+    s.cid = hex(slice(b, 22, 16));
+    s.name = std::string(reinterpret_cast<const char*>(&b[44]));
+    s.priority = b[108];
+    s.options = b[112];
+    s.universe = b[113] << 8 | b[114];
+    s.slotCount = (b[123] << 8 | b[124]) - 1;
+    if (b.size() > 126) {
+        s.firstSlot = b[126];
+        s.lastSlot = b.back();
+    }
+    s.from = d.from;
+    return s;
+}
+
+TEST(SimulatedSource, SendsEachStreamAndStopsWithStreamTerminatedOnSigusr1) {
+    GroupReceiver receiver({30, 31});
+    // --send-sacn 30:100:DeskA --send-sacn 30:100:DeskB:10.77.0.36 --send-sacn 31:90:DeskA
+    std::map<std::pair<std::string, int>, Seen> streams;
+    while (streams.size() < 3) {
+        const auto d = receiver.receive();
+        ASSERT_TRUE(d) << "the simulator's source sent nothing";
+        const Seen s = seen(*d);
+        streams[{s.name, s.universe}] = s;
+    }
+    const Seen a30 = streams[{"DeskA", 30}], b30 = streams[{"DeskB", 30}],
+               a31 = streams[{"DeskA", 31}];
+    EXPECT_EQ(a30.cid, "676c736d000040008000000000000001");
+    EXPECT_EQ(b30.cid, "676c736d000040008000000000000002");
+    EXPECT_EQ(a31.cid, a30.cid) << "one name is one source";
+    EXPECT_EQ(a30.from, kSimpleRgb) << "the first controller's address";
+    EXPECT_EQ(b30.from, kSources);
+    EXPECT_EQ(a30.priority, 100);
+    EXPECT_EQ(a31.priority, 90);
+    EXPECT_EQ(a30.slotCount, 512);
+    EXPECT_EQ(a30.firstSlot, 1);
+    EXPECT_EQ(b30.lastSlot, 2);
+    EXPECT_EQ(a31.firstSlot, 3);
+    EXPECT_EQ(a30.options, 0);
+
+    // The simulated controller on universe 30 hears both at one priority.
+    const QJsonObject u = waitForUniverse(kSources, 30, [](const QJsonObject& e) {
+        return e["sources"].toArray().size() == 2;
+    });
+    EXPECT_TRUE(u["conflict"].toBool());
+
+    ASSERT_EQ(kill(std::stoi(env("GLINTRA_SIM_PID")), SIGUSR1), 0);
+    std::map<std::pair<std::string, int>, int> terminated;
+    while (terminated.size() < 3 || std::any_of(terminated.begin(), terminated.end(),
+                                                [](const auto& t) { return t.second < 3; })) {
+        const auto d = receiver.receive();
+        ASSERT_TRUE(d) << "no stream-terminated packets";
+        const Seen s = seen(*d);
+        if (s.options & 0x40) ++terminated[{s.name, s.universe}];
+    }
+    const QJsonObject after = waitForUniverse(kSources, 30, [](const QJsonObject& e) {
+        return e["sources"].toArray().isEmpty();
+    });
+    EXPECT_EQ(after["terminated"].toInt(), 2);
+    EXPECT_EQ(after["expired"].toInt(), 0);
 }
 
 }  // namespace
