@@ -322,6 +322,58 @@ TEST(CliListen, ADifferentPriorityIsNoConflictAndStreamTerminatedEndsTheSourceAt
     EXPECT_FALSE(seen.contains("CONFLICT")) << seen.toStdString();
 }
 
+// The simulator as two consoles (glintra-sim --send-sacn): DeskA and DeskB on universe 31 (of
+// 10.77.0.36) at priority 100, DeskA also on universe 40, which no controller listens to.
+TEST(CliListenToSimulatedConsoles, ConflictUnheardUniverseAndStreamTerminated) {
+    QTemporaryDir home;
+    const ToolRun report =
+        glintra({"listen", "--seconds", "2", "--json", "--universe", "40", "--timeout", "300"}, home);
+    EXPECT_EQ(report.exitCode, 1) << describe(report);
+    const QJsonObject json = QJsonDocument::fromJson(report.out.toUtf8()).object();
+    const QJsonObject fought = universeIn(json, "sacn", 31);
+    EXPECT_TRUE(fought["conflict"].toBool()) << describe(report);
+    std::set<QString> names;
+    for (const auto& s : fought["sources"].toArray()) {
+        names.insert(s.toObject()["name"].toString());
+        EXPECT_EQ(s.toObject()["priority"].toInt(), 100);
+        EXPECT_TRUE(s.toObject()["cid"].toString().startsWith("676c736d-0000-4000-8000-"));
+    }
+    EXPECT_EQ(names, (std::set<QString>{"DeskA", "DeskB"})) << describe(report);
+    const QJsonObject unheard = universeIn(json, "sacn", 40);
+    EXPECT_TRUE(unheard["unheard"].toBool()) << describe(report);
+    EXPECT_FALSE(unheard["inPatch"].toBool()) << describe(report);
+    EXPECT_FALSE(unheard["conflict"].toBool()) << describe(report);
+    EXPECT_TRUE(universeIn(json, "sacn", 30)["silent"].toBool()) << describe(report);
+
+    // The consoles stop (three stream-terminated packets each universe): every source ends at
+    // once, none by the timeout.
+    QProcess listen;
+    listen.setProcessEnvironment(installation(home));
+    listen.start(qEnvironmentVariable("GLINTRA_CLI_BIN"),
+                 {"listen", "--universe", "40", "--timeout", "300"});
+    listen.closeWriteChannel();
+    // Every source listed (both on 31, one on 40) before the consoles stop.
+    QByteArray listed;
+    while (!(listed.contains("conflict") && listed.contains("universe 40")) &&
+           listen.waitForReadyRead(e2e::kPatience.count())) {
+        listed += listen.readAllStandardOutput();
+    }
+    ASSERT_TRUE(listed.contains("conflict") && listed.contains("universe 40")) << listed.toStdString();
+    const pid_t sim = static_cast<pid_t>(std::stol(e2e::env("GLINTRA_SIM_PID")));
+    ASSERT_GT(sim, 0);
+    ::kill(sim, SIGUSR1);
+    QByteArray seen;
+    while (seen.count("ended its stream") < 3 && listen.waitForReadyRead(e2e::kPatience.count())) {
+        seen += listen.readAllStandardOutput();
+    }
+    EXPECT_EQ(seen.count("ended its stream"), 3) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("fell silent")) << seen.toStdString();
+    Console::interrupt(listen);
+    ASSERT_TRUE(listen.waitForFinished(e2e::kPatience.count()));
+    // The conflict was seen while it lasted.
+    EXPECT_EQ(listen.exitCode(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
