@@ -3,6 +3,7 @@
 // Before any Qt header: the packets and frames name their levels `slots`, which Qt defines
 // away.
 #include "link/live/LiveMonitor.h"
+#include "link/live/LightPlan.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -45,30 +46,6 @@ QString sourceText(live::UniverseKey key, const live::SourceState& s) {
     return QStringLiteral("\"%1\" %2 (CID %3, priority %4)")
         .arg(printable(QString::fromStdString(s.name)), addressText(s.address), cidText(s.cid))
         .arg(s.priority);
-}
-
-// The universes the controllers that answered listen to, by the protocol each is set to.
-std::set<live::UniverseKey> patchOf(const std::vector<TGlintraCtrl>& controllers) {
-    std::set<live::UniverseKey> keys;
-    for (std::size_t i = 0; i < controllers.size(); ++i) {
-        const TGlintraCtrl& record = controllers[i];
-        uint8_t protocol;
-        if (record.Protocol == fleet::kProtocolSacn) {
-            protocol = fleet::kProtocolSacn;
-        } else if (record.Protocol == fleet::kProtocolArtNet) {
-            protocol = fleet::kProtocolArtNet;
-        } else {
-            continue;
-        }
-        for (const fleet::PatchRow& row : fleet::patchRowsOf(record, i)) {
-            if (row.channels <= 0) continue;
-            for (int64_t u = row.startUniverse; u <= row.endUniverse && u <= 0xFFFF; ++u) {
-                if (u < 0) continue;
-                keys.insert({protocol, static_cast<uint16_t>(u)});
-            }
-        }
-    }
-    return keys;
 }
 
 QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_t nowMs) {
@@ -197,7 +174,7 @@ ExitCode runListen(Session& session, const Invocation& invocation) {
     session.releasePort();
 
     LiveMonitor monitor;
-    if (!monitor.start(session.adapter(), patchOf(session.replies()), extra)) {
+    if (!monitor.start(session.adapter(), patchUniverses(session.replies()), extra)) {
         return session.fail(monitor.error());
     }
     if (!monitor.joinProblem().isEmpty()) session.err() << "glintra: " << monitor.joinProblem() << Qt::endl;

@@ -124,4 +124,8 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
     return plan;
 }
 
+std::set<live::UniverseKey> patchUniverses(const std::vector<TGlintraCtrl>& controllers) {
+    return live::universesOf(fleet::patchRows(controllers));
+}
+
 }  // namespace glintra

@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "link/live/LiveSender.h"
@@ -45,5 +46,9 @@ struct LightPlan {
 // range, or no outputs at all.
 LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest& request,
                     QString& problem);
+
+// The universes the controllers listen to, each by the protocol it is set to (BNM ones
+// listen to none): the monitor's patch.
+std::set<live::UniverseKey> patchUniverses(const std::vector<TGlintraCtrl>& controllers);
 
 }  // namespace glintra
