@@ -158,9 +158,11 @@ void LiveMonitor::readPending(QUdpSocket& socket, bool sacn) {
     for (int handled = 0; handled < kDatagramsPerTurn; ++handled) {
         const QNetworkDatagram datagram = socket.receiveDatagram(kLargestDatagram);
         if (!datagram.isValid()) return;
-        // Only what reached the chosen adapter's network counts.
+        // Only what reached the chosen adapter's network counts, and what a program on this
+        // machine sends to the adapter's own address (it comes in through loopback).
         if (datagram.interfaceIndex() != 0 &&
-            datagram.interfaceIndex() != static_cast<uint>(interfaceIndex_)) {
+            datagram.interfaceIndex() != static_cast<uint>(interfaceIndex_) &&
+            datagram.destinationAddress() != QHostAddress(adapter_.address)) {
             continue;
         }
         if (sacn) {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <set>
 
-#ifdef __linux__
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
-#endif
+
+#include <cerrno>
+#include <cstring>
 
 namespace glintra {
 
@@ -89,6 +92,15 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
     streams_ = std::move(streams);
     maker_ = std::move(maker);
     sequences_.assign(streams_.size(), 0);
+    destinations_.clear();
+    for (const LiveStream& stream : streams_) {
+        std::vector<Destination> to;
+        const bool sacn = stream.protocol == fleet::kProtocolSacn;
+        const quint16 port = sacn ? e131::kPort : artnet::kPort;
+        if (sacn && stream.unicastTo.empty()) to.push_back({groupOf(stream.universe).toIPv4Address(), port});
+        for (const QHostAddress& a : stream.unicastTo) to.push_back({a.toIPv4Address(), port});
+        destinations_.push_back(std::move(to));
+    }
     packet_ = {};
     packet_.cid = settings_.identity.cid;
     packet_.sourceName = settings_.identity.name;
@@ -146,11 +158,7 @@ void LiveSender::sendFrame(bool terminated) {
             packet_.slots.swap(stream.levels);
             const std::vector<uint8_t> datagram = e131::encodeData(packet_);
             packet_.slots.swap(stream.levels);
-            if (stream.unicastTo.empty()) {
-                sendTo(datagram, groupOf(stream.universe), e131::kPort);
-            } else {
-                for (const QHostAddress& to : stream.unicastTo) sendTo(datagram, to, e131::kPort);
-            }
+            for (const Destination& to : destinations_[i]) sendTo(datagram, to);
         } else if (!terminated) {
             // Art-Net numbers 1 to 255 and keeps 0 for "not numbered".
             uint8_t& sequence = sequences_[i];
@@ -160,7 +168,7 @@ void LiveSender::sendFrame(bool terminated) {
             dmx_.data.swap(stream.levels);
             const std::vector<uint8_t> datagram = artnet::encodeDmx(dmx_);
             dmx_.data.swap(stream.levels);
-            for (const QHostAddress& to : stream.unicastTo) sendTo(datagram, to, artnet::kPort);
+            for (const Destination& to : destinations_[i]) sendTo(datagram, to);
         }
     }
 }
@@ -172,24 +180,34 @@ void LiveSender::sendDiscovery() {
     }
     const std::vector<uint16_t> list(universes.begin(), universes.end());
     for (const auto& page : e131::encodeDiscovery(settings_.identity.cid, settings_.identity.name, list)) {
-        sendTo(page, groupOf(e131::kDiscoveryUniverse), e131::kPort);
+        sendTo(page, {groupOf(e131::kDiscoveryUniverse).toIPv4Address(), e131::kPort});
     }
 }
 
-void LiveSender::sendTo(const std::vector<uint8_t>& datagram, const QHostAddress& to,
-                        quint16 port) {
-    // An encoder sends nothing for a packet out of range: that is a fault of the plan, not
-    // of the network, and is counted like a refused datagram.
-    const qint64 written =
-        datagram.empty() ? -1
-                         : socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
-                                                 static_cast<qint64>(datagram.size()), to, port);
-    if (written == static_cast<qint64>(datagram.size())) return;
+void LiveSender::sendTo(const std::vector<uint8_t>& datagram, Destination to) {
+    // An encoder sends nothing for a packet out of range: that is a fault of the plan, not of
+    // the network, and is counted like a refused datagram. The socket's own descriptor is
+    // written directly: a thousand universes forty times a second is 40,000 datagrams a
+    // second, and the plain system call keeps the sender's cost that of a bare loop.
+    bool sent = false;
+    if (!datagram.empty()) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(to.port);
+        address.sin_addr.s_addr = htonl(to.address);
+        const auto written =
+            ::sendto(static_cast<int>(socket_.socketDescriptor()), datagram.data(), datagram.size(),
+                     MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        sent = written == static_cast<ssize_t>(datagram.size());
+    }
+    if (sent) return;
+    const int error = errno;
     if (failed_++ == 0) {
         Q_EMIT sendFailed(datagram.empty()
-                            ? QStringLiteral("a packet could not be made (universe out of range)")
-                            : QStringLiteral("cannot send to %1: %2")
-                                  .arg(to.toString(), socket_.errorString()));
+                              ? QStringLiteral("a packet could not be made (universe out of range)")
+                              : QStringLiteral("cannot send to %1: %2")
+                                    .arg(QHostAddress(to.address).toString(),
+                                         QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 

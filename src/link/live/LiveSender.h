@@ -82,7 +82,12 @@ class LiveSender : public QObject {
     void tick();
     void sendFrame(bool terminated);
     void sendDiscovery();
-    void sendTo(const std::vector<uint8_t>& datagram, const QHostAddress& to, quint16 port);
+    // An IPv4 address (host order) and port.
+    struct Destination {
+        quint32 address = 0;
+        quint16 port = 0;
+    };
+    void sendTo(const std::vector<uint8_t>& datagram, Destination to);
     std::chrono::nanoseconds interval() const;
 
     QUdpSocket socket_;
@@ -92,6 +97,8 @@ class LiveSender : public QObject {
     LiveSettings settings_;
     std::vector<LiveStream> streams_;
     std::vector<uint8_t> sequences_;
+    // Where each stream's packets go, worked out once at the start.
+    std::vector<std::vector<Destination>> destinations_;
     FrameMaker maker_;
     e131::DataPacket packet_;
     artnet::Dmx dmx_;
