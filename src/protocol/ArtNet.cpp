@@ -63,6 +63,10 @@ std::string readText(ByteReader& in, std::size_t field) {
 
 }  // namespace
 
+uint8_t nextSequence(uint8_t sequence) {
+    return sequence == 255 ? 1 : static_cast<uint8_t>(sequence + 1);
+}
+
 std::vector<uint8_t> encodeDmx(const Dmx& dmx) {
     if (dmx.portAddress > kMaxPortAddress || dmx.data.empty() || dmx.data.size() > kMaxDmxLength) {
         return {};

@@ -50,6 +50,10 @@ struct Dmx {
     bool operator==(const Dmx&) const = default;
 };
 
+// The sequence number after `sequence`: 1 to 255 and round again, as 0 tells the node that the
+// sender does not number its packets.
+uint8_t nextSequence(uint8_t sequence);
+
 // The ArtDmx datagram, or nothing when the port address is above 32767, there are more than
 // 512 slots or none. An odd number of slots is padded with one zero slot, as the length must
 // be even.
@@ -63,7 +67,8 @@ std::optional<Dmx> decodeDmx(std::span<const uint8_t> datagram);
 // the lowest diagnostics priority.
 std::vector<uint8_t> encodePoll();
 
-// True for an ArtPoll of this or a later protocol version.
+// True for an ArtPoll of this or a later protocol version; 12 bytes (up to the version) are
+// enough, as polls of earlier versions end there.
 bool isPoll(std::span<const uint8_t> datagram);
 
 // What a monitor shows of a node's reply.

@@ -1,12 +1,13 @@
 // Writes a capture of sACN and Art-Net packets made by the program's encoders, and what each
 // must decode to, in the lines check-lighting prints from tshark's decoding:
 //
-//   lighting-capture CAPTURE.pcap EXPECTED.txt
+//   lighting-capture CAPTURE.pcap EXPECTED.txt EXPECTED-SUMMARY.txt
 //
 // The packets cover the golden cases of the unit tests: 1, 510 and 512 slots, the highest
 // universe and priority, stream terminated, discovery pages for 0, 1, 512 and 513 universes,
 // ArtDmx of 1 (padded), 2 and 512 slots and a port address with the Net bits set, ArtPoll and
-// ArtPollReply.
+// ArtPollReply; then runs of frames for check-lighting --summary, whose expected lines go to
+// the third file.
 
 #include <cstdio>
 #include <fstream>
@@ -41,10 +42,12 @@ struct Writer {
     std::vector<UdpFrame> frames;
     std::string expected;
 
+    Ipv4 source = kSender;
+
     void add(const Ipv4& destination, uint16_t port, std::vector<uint8_t> payload,
              const std::string& line) {
         if (payload.empty()) throw std::runtime_error("an encoder refused: " + line);
-        frames.push_back({0, kSender, destination, port, port, std::move(payload)});
+        frames.push_back({0, source, destination, port, port, std::move(payload)});
         expected += std::to_string(frames.size()) + "\t" + line + "\n";
     }
 
@@ -90,66 +93,128 @@ std::vector<uint16_t> universesFrom(uint16_t first, std::size_t count) {
     return universes;
 }
 
+// One packet of each golden case.
+void singlePackets(Writer& w, const e131::Cid& cid) {
+    e131::DataPacket p;
+    p.cid = cid;
+    p.sourceName = "glintra test";
+    p.slots = slotsOf(1);
+    w.data(p, false);
+    p.universe = 2;
+    p.sequence = 17;
+    p.slots = slotsOf(510);
+    w.data(p, false);
+    p.universe = 63999;
+    p.priority = 200;
+    p.sequence = 255;
+    p.slots = slotsOf(512);
+    w.data(p, true);
+    p.universe = 300;
+    p.priority = 0;
+    p.sequence = 0;
+    p.options = e131::kOptionStreamTerminated;
+    p.sourceName = "Console \xc3\xa9 2";
+    p.slots = slotsOf(3);
+    w.data(p, true);
+
+    w.discovery(cid, "glintra test", {});
+    w.discovery(cid, "glintra test", {7});
+    w.discovery(cid, "glintra test", universesFrom(1, 512));
+    w.discovery(cid, "glintra test", universesFrom(100, 513));
+
+    w.dmx({1, 0, 0, {0xff}});
+    w.dmx({2, 0, 1, {0x12, 0x34}});
+    w.dmx({3, 0, 0x0123, slotsOf(512)});
+    w.dmx({4, 0, 0x5a21, slotsOf(6)});
+
+    w.poll();
+    artnet::PollReply reply;
+    reply.address = {10, 77, 0, 11};
+    reply.netSwitch = 0x12;
+    reply.subSwitch = 0x03;
+    reply.shortName = "Node A";
+    reply.longName = "Glintra test node A";
+    reply.numPorts = 4;
+    reply.portTypes = {0x80, 0x80, 0x80, 0x80};
+    reply.swOut = {0, 1, 2, 0xf};
+    w.pollReply(reply);
+}
+
+// Runs of frames as a sender makes them, for the summary: sACN sequences wrapping through 0
+// and ending in three stream-terminated frames, a second source on one universe, and an
+// Art-Net run that wraps from 255 to 1 and then skips a number.
+void streams(Writer& w, const e131::Cid& cid) {
+    e131::DataPacket p;
+    p.cid = cid;
+    p.sourceName = "glintra test";
+    p.universe = 7;
+    p.slots = slotsOf(510);
+    for (int sequence : {254, 255, 0}) {
+        p.sequence = static_cast<uint8_t>(sequence);
+        w.data(p, false);
+    }
+    p.options = e131::kOptionStreamTerminated;
+    for (int sequence : {1, 2, 3}) {
+        p.sequence = static_cast<uint8_t>(sequence);
+        w.data(p, false);
+    }
+    w.source = {10, 77, 0, 2};
+    p.sourceName = "Second desk";
+    p.options = 0;
+    p.sequence = 40;
+    p.slots = slotsOf(24);
+    w.data(p, false);
+    w.source = kSender;
+
+    artnet::Dmx d{254, 0, 9, slotsOf(512)};
+    for (int sequence : {254, 255, 1, 3}) {
+        d.sequence = static_cast<uint8_t>(sequence);
+        w.dmx(d);
+    }
+}
+
+// What check-lighting --summary must print for the capture, worked out by hand.
+constexpr const char* kSummary =
+    "artdmx\tuniverse=0\tfrom=10.77.0.1\tlength=2\tframes=1\tgaps=0\n"
+    "artdmx\tuniverse=1\tfrom=10.77.0.1\tlength=2\tframes=1\tgaps=0\n"
+    "artdmx\tuniverse=9\tfrom=10.77.0.1\tlength=512\tframes=4\tgaps=1\n"
+    "artdmx\tuniverse=291\tfrom=10.77.0.1\tlength=512\tframes=1\tgaps=0\n"
+    "artdmx\tuniverse=23073\tfrom=10.77.0.1\tlength=6\tframes=1\tgaps=0\n"
+    "sacn-data\tuniverse=1\tfrom=10.77.0.1\tpriority=100\tname=glintra test\tslots=1"
+    "\tframes=1\tterminated=0\tgaps=0\n"
+    "sacn-data\tuniverse=2\tfrom=10.77.0.1\tpriority=100\tname=glintra test\tslots=510"
+    "\tframes=1\tterminated=0\tgaps=0\n"
+    "sacn-data\tuniverse=7\tfrom=10.77.0.1\tpriority=100\tname=glintra test\tslots=510"
+    "\tframes=6\tterminated=3\tgaps=0\n"
+    "sacn-data\tuniverse=7\tfrom=10.77.0.2\tpriority=100\tname=Second desk\tslots=24"
+    "\tframes=1\tterminated=0\tgaps=0\n"
+    "sacn-data\tuniverse=300\tfrom=10.77.0.1\tpriority=0\tname=Console \xc3\xa9 2\tslots=3"
+    "\tframes=1\tterminated=1\tgaps=0\n"
+    "sacn-data\tuniverse=63999\tfrom=10.77.0.1\tpriority=200\tname=glintra test\tslots=512"
+    "\tframes=1\tterminated=0\tgaps=0\n";
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s CAPTURE.pcap EXPECTED.txt\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s CAPTURE.pcap EXPECTED.txt EXPECTED-SUMMARY.txt\n", argv[0]);
         return 2;
     }
     try {
         Writer w;
         e131::Cid cid{};
         for (std::size_t i = 0; i < cid.size(); ++i) cid[i] = static_cast<uint8_t>(0xa0 + i);
-
-        e131::DataPacket p;
-        p.cid = cid;
-        p.sourceName = "glintra test";
-        p.slots = slotsOf(1);
-        w.data(p, false);
-        p.universe = 2;
-        p.sequence = 17;
-        p.slots = slotsOf(510);
-        w.data(p, false);
-        p.universe = 63999;
-        p.priority = 200;
-        p.sequence = 255;
-        p.slots = slotsOf(512);
-        w.data(p, true);
-        p.universe = 300;
-        p.priority = 0;
-        p.sequence = 0;
-        p.options = e131::kOptionStreamTerminated;
-        p.sourceName = "Console \xc3\xa9 2";
-        p.slots = slotsOf(3);
-        w.data(p, true);
-
-        w.discovery(cid, "glintra test", {});
-        w.discovery(cid, "glintra test", {7});
-        w.discovery(cid, "glintra test", universesFrom(1, 512));
-        w.discovery(cid, "glintra test", universesFrom(100, 513));
-
-        w.dmx({1, 0, 0, {0xff}});
-        w.dmx({2, 0, 1, {0x12, 0x34}});
-        w.dmx({3, 0, 0x0123, slotsOf(512)});
-        w.dmx({4, 0, 0x5a21, slotsOf(6)});
-
-        w.poll();
-        artnet::PollReply reply;
-        reply.address = {10, 77, 0, 11};
-        reply.netSwitch = 0x12;
-        reply.subSwitch = 0x03;
-        reply.shortName = "Node A";
-        reply.longName = "Glintra test node A";
-        reply.numPorts = 4;
-        reply.portTypes = {0x80, 0x80, 0x80, 0x80};
-        reply.swOut = {0, 1, 2, 0xf};
-        w.pollReply(reply);
-
+        singlePackets(w, cid);
+        streams(w, cid);
         capture::writeUdpFrames(argv[1], w.frames);
-        std::ofstream out(argv[2]);
-        out << w.expected;
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        writeText(argv[2], w.expected);
+        writeText(argv[3], kSummary);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lighting-capture: %s\n", e.what());
         return 1;

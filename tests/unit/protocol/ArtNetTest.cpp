@@ -101,11 +101,20 @@ TEST(ArtDmx, IgnoresBytesAfterTheSlotsAndAcceptsLaterVersions) {
     EXPECT_EQ(decoded->data, (std::vector<uint8_t>{8, 9}));
 }
 
+TEST(ArtDmx, SequenceNumbersSkipZero) {
+    EXPECT_EQ(artnet::nextSequence(0), 1);
+    EXPECT_EQ(artnet::nextSequence(1), 2);
+    EXPECT_EQ(artnet::nextSequence(254), 255);
+    EXPECT_EQ(artnet::nextSequence(255), 1);
+}
+
 TEST(ArtPoll, FourteenBytesOfProtocol14) {
     const auto expected = golden::artHeader(0x2000).u16(14).u8(0x00).u8(0x10).data();
     EXPECT_EQ(artnet::encodePoll(), expected);
     EXPECT_TRUE(artnet::isPoll(expected));
-    EXPECT_FALSE(artnet::isPoll({expected.begin(), expected.end() - 3}));
+    // Earlier versions' 12-byte polls are polls too; 11 bytes end inside the version.
+    EXPECT_TRUE(artnet::isPoll({expected.begin(), expected.begin() + 12}));
+    EXPECT_FALSE(artnet::isPoll({expected.begin(), expected.begin() + 11}));
     EXPECT_FALSE(artnet::isPoll(golden::artDmx(0, 0, 2, {0, 0}).data()));
 }
 
