@@ -115,6 +115,58 @@ bool writeSeeds(const std::filesystem::path& directory, const Seeds& seeds) {
 
 }  // namespace
 
+// The simulator's lighting readers: the first byte picks sACN (even) or Art-Net (odd), to a
+// controller (bit 1 clear) or to a multicast group; then an E1.31 data packet of universe 1
+// or an ArtDmx packet of port address 1, written field by field.
+Seeds lightingPackets() {
+    auto sacn = [](uint8_t selector, uint8_t options, std::size_t slots) {
+        std::vector<uint8_t> p = {selector, 0x00, 0x10, 0x00, 0x00, 'A', 'S', 'C', '-',
+                                  'E',      '1',  '.',  '1',  '7',  0,   0,   0};
+        const auto n = static_cast<unsigned>(slots);
+        auto u16 = [&p](unsigned v) {
+            p.push_back(static_cast<uint8_t>(v >> 8));
+            p.push_back(static_cast<uint8_t>(v & 0xFF));
+        };
+        u16(0x7000 | (110 + n));  // root flags and length
+        u16(0);
+        u16(4);                   // root vector: data
+        p.insert(p.end(), 16, 0x11);  // CID
+        u16(0x7000 | (88 + n));   // framing flags and length
+        u16(0);
+        u16(2);                   // framing vector: data packet
+        std::vector<uint8_t> name(64, 0);
+        name[0] = 'S';
+        p.insert(p.end(), name.begin(), name.end());
+        p.push_back(100);         // priority
+        u16(0);                   // synchronization address
+        p.push_back(1);           // sequence
+        p.push_back(options);
+        u16(1);                   // universe
+        u16(0x7000 | (11 + n));   // DMP flags and length
+        p.push_back(0x02);
+        p.push_back(0xa1);
+        u16(0);
+        u16(1);
+        u16(n + 1);               // start code and slots
+        p.push_back(0);
+        p.insert(p.end(), slots, 0x80);
+        return p;
+    };
+    auto artDmx = [](uint8_t selector, std::size_t length) {
+        std::vector<uint8_t> p = {selector, 'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50,
+                                  0,        14,  1,   0,   1,   0,
+                                  static_cast<uint8_t>(length >> 8),
+                                  static_cast<uint8_t>(length & 0xFF)};
+        p.insert(p.end(), length, 0x40);
+        return p;
+    };
+    return {{"sacn-unicast", sacn(0, 0, 512)},
+            {"sacn-multicast", sacn(2, 0, 3)},
+            {"sacn-terminated", sacn(2, 0x40, 1)},
+            {"artdmx-unicast", artDmx(1, 512)},
+            {"artdmx-short", artDmx(1, 2)}};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
@@ -147,7 +199,8 @@ int main(int argc, char** argv) {
                     writeSeeds(root / "fuzz_e131_data", e131Data()) &&
                     writeSeeds(root / "fuzz_e131_discovery", e131Discovery()) &&
                     writeSeeds(root / "fuzz_artnet_dmx", artDmx()) &&
-                    writeSeeds(root / "fuzz_artnet_poll_reply", artPollReply());
+                    writeSeeds(root / "fuzz_artnet_poll_reply", artPollReply()) &&
+                    writeSeeds(root / "fuzz_sim_lighting", lightingPackets());
     if (!ok) std::fprintf(stderr, "could not write the seeds under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -33,7 +33,7 @@ using Cid = std::array<uint8_t, 16>;
 
 struct SacnFrame {
     Cid cid{};
-    std::string sourceName;  // the bytes up to the first zero (UTF-8 as sent)
+    std::string sourceName;  // the bytes up to the first zero, all 64 without one (UTF-8 as sent)
     uint8_t priority = 0;
     uint8_t sequence = 0;
     uint8_t options = 0;

@@ -214,8 +214,12 @@ bool LightingReceiver::takeFor(std::size_t index, uint8_t protocol, uint16_t uni
 
     const auto segments = segments_.find(key(protocol, universe));
     if (segments == segments_.end()) return true;
-    for (const Segment& seg : segments->second) {
-        if (seg.controller != index) continue;
+    // The runs are in controller order (refresh adds them so): this controller's are together.
+    const auto [first, last] = std::equal_range(
+        segments->second.begin(), segments->second.end(), Segment{index, 0, 0, 0, 0},
+        [](const Segment& a, const Segment& b) { return a.controller < b.controller; });
+    for (auto it = first; it != last; ++it) {
+        const Segment& seg = *it;
         const OutputInput& output = lighting.input.outputs[seg.output];
         std::vector<uint8_t>& kept = lighting.levels[seg.output];
         const uint32_t keep = std::min(output.channels, kMaxKeptChannels);

@@ -32,6 +32,7 @@ constexpr int kPaceMs = 5;
 // Lighting data changes the state many times a second: the file is rewritten for it at most
 // this often.
 constexpr int kLightingStateGapMs = 50;
+constexpr int kLightingStateMaxGapMs = 2000;
 
 QHostAddress hostAddress(const Ipv4& ip) {
     return QHostAddress(static_cast<quint32>(ip[0]) << 24 | ip[1] << 16 | ip[2] << 8 | ip[3]);
@@ -338,12 +339,14 @@ void SimServer::flushState() {
     if (stateDirty_) writeState();
 }
 
-// A large fleet's state takes a while to write; waiting ten times as long as the last write
-// keeps the writing to a tenth of the time, so the lighting data is still read as it comes.
+// A large fleet's state takes a while to write; waiting four times as long as the last write
+// (up to 2 s) keeps the writing to a fifth of the time, so lighting data is still read as it
+// comes.
 void SimServer::lightingChanged() {
     if (lightingWriteScheduled_ || options_.statePath.isEmpty()) return;
     lightingWriteScheduled_ = true;
-    const auto gap = std::max<qint64>(kLightingStateGapMs, 10 * lastWriteMs_);
+    const auto gap =
+        std::clamp<qint64>(4 * lastWriteMs_, kLightingStateGapMs, kLightingStateMaxGapMs);
     QTimer::singleShot(static_cast<int>(gap), this, [this] {
         lightingWriteScheduled_ = false;
         writeState();

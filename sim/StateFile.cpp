@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 
 #include "sim/FleetJson.h"
@@ -47,8 +48,9 @@ QString protocolText(uint8_t protocol) {
     return "none";
 }
 
-QJsonObject sourceJson(const LightingSource& s) {
+QJsonObject sourceJson(const LightingSource& s, uint8_t highest) {
     QJsonObject o;
+    o["drives"] = s.priority == highest;
     if (!s.artNet) {
         o["cid"] = QString::fromStdString(cidText(s.cid));
         o["name"] = QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size()));
@@ -78,7 +80,9 @@ QJsonObject lightingJson(const ControllerLighting& lighting) {
     QJsonArray universes;
     for (const auto& [universe, u] : lighting.universes) {
         QJsonArray sources;
-        for (const auto& s : u.sources) sources.append(sourceJson(s));
+        uint8_t highest = 0;
+        for (const auto& s : u.sources) highest = std::max(highest, s.priority);
+        for (const auto& s : u.sources) sources.append(sourceJson(s, highest));
         universes.append(QJsonObject{{"universe", universe},
                                      {"conflict", u.conflict()},
                                      {"terminated", static_cast<qint64>(u.terminated)},

@@ -29,8 +29,9 @@ QByteArray stateJson(const Fleet& fleet, const LightingReceiver* lighting = null
 //    "universes": [{"universe": u, "conflict": bool, "terminated": n, "expired": n,
 //                   "sources": [{"cid": "8-4-4-4-12", "name": "...", "priority": p,
 //                                "address": "a.b.c.d", "sequence": s, "sequenceErrors": n,
-//                                "frames": n}, ...]}, ...]}
-// Art-Net sources have no "cid", "name" or "priority".
+//                                "frames": n, "drives": bool}, ...]}, ...]}
+// Art-Net sources have no "cid", "name" or "priority" (and all drive). "drives": the source
+// holds the universe's highest priority, so its frames reach the outputs.
 QJsonObject lightingJson(const ControllerLighting& lighting);
 
 // Replaces the file in one step (written beside it as PATH.new, then renamed), so a reader

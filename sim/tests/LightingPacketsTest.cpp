@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,14 @@ TEST(SacnData, ReadsEveryFieldOfAGoldenPacket) {
     EXPECT_EQ(read.frame.universe, 300);
     EXPECT_FALSE(read.frame.terminated());
     EXPECT_EQ(Bytes(read.frame.levels.begin(), read.frame.levels.end()), (Bytes{10, 20, 30}));
+}
+
+TEST(SacnData, ANameWithoutItsTerminatingZeroIsReadWhole) {
+    Bytes p = goldenSacn();
+    std::fill(p.begin() + 44, p.begin() + 108, uint8_t{'n'});
+    const auto read = readSacnData(p);
+    ASSERT_TRUE(read.ok) << read.why;
+    EXPECT_EQ(read.frame.sourceName, std::string(64, 'n'));
 }
 
 TEST(SacnData, TheSourcesEncoderWritesTheGoldenPacket) {

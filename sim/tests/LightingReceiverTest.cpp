@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "sim/FleetJson.h"
+#include "sim/StateFile.h"
 
 namespace glintra::sim {
 namespace {
@@ -203,6 +208,30 @@ TEST(LightingReceiver, ANewLayoutStartsAgainAndSourcesAreKeptPerController) {
     rig.receiver.refresh();
     EXPECT_EQ(rig.of(0).levels[0], frame(2)) << "an unchanged layout keeps what it had";
     EXPECT_EQ(rig.receiver.sacnUniverses(), (std::vector<uint16_t>{1, 2}));
+}
+
+TEST(LightingState, ShowsSlotsAndSourcesAndStillReadsBackAsAFleet) {
+    Rig rig;
+    rig.sacn(1, group(1), 1, 100, 1, frame(0xab));
+    rig.sacn(1, group(1), 2, 90, 1, frame(0xcd));
+    const QByteArray json = stateJson(rig.fleet, &rig.receiver);
+    const QJsonObject first =
+        QJsonDocument::fromJson(json)["controllers"].toArray()[0].toObject()["lighting"].toObject();
+    EXPECT_EQ(first["protocol"].toString(), "sACN");
+    const QJsonObject output = first["outputs"].toArray()[0].toObject();
+    EXPECT_EQ(output["slots"].toString(), QString("ab").repeated(30));
+    EXPECT_EQ(output["channels"].toInt(), 30);
+    const QJsonArray sources = first["universes"].toArray()[0].toObject()["sources"].toArray();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(sources[0].toObject()["cid"].toString(), "00000000-0000-0000-0000-000000000001");
+    EXPECT_TRUE(sources[0].toObject()["drives"].toBool());
+    EXPECT_FALSE(sources[1].toObject()["drives"].toBool());
+    EXPECT_EQ(sources[1].toObject()["name"].toString(), "Console 2");
+
+    const auto load = fleetFromJson(json);
+    EXPECT_TRUE(load.error.empty()) << load.error;
+    EXPECT_EQ(load.controllers.size(), 3u);
+    EXPECT_FALSE(stateJson(rig.fleet).contains("lighting")) << "only with the lighting inputs";
 }
 
 }  // namespace

@@ -309,6 +309,9 @@ TEST(LightingOnTheWire, TwoSourcesAtTheHighestPriorityAreBothListedAsAConflict) 
     EXPECT_EQ(sourceWith(sources, second)["name"].toString(), "Desk B");
     EXPECT_EQ(sourceWith(sources, second)["priority"].toInt(), 100);
     EXPECT_EQ(sourceWith(sources, low)["priority"].toInt(), 50);
+    EXPECT_FALSE(sourceWith(sources, low)["drives"].toBool());
+    EXPECT_TRUE(sourceWith(sources, first)["drives"].toBool());
+    EXPECT_TRUE(sourceWith(sources, second)["drives"].toBool());
     EXPECT_EQ(receivedSlots(kSources, 2), fromSecond);
 }
 
