@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <set>
 
@@ -203,6 +204,29 @@ TEST(CliLight, UsageAndControllersItCannotLight) {
     EXPECT_TRUE(bnm.err.contains("neither sACN nor Art-Net")) << describe(bnm);
 }
 
+TEST(CliLight, CtrlCBeforeSecondsRanOutFailsAndStillEndsTheStreams) {
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(installation(home));
+    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"),
+                  {"light", "10.77.0.36", "--pattern", "solid", "--seconds", "600", "--timeout",
+                   "300"});
+    process.closeWriteChannel();
+    QByteArray out;
+    while (!out.contains("Lighting") && process.waitForReadyRead(e2e::kPatience.count())) {
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("Lighting")) << out.toStdString();
+    ASSERT_GT(process.processId(), 0);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(e2e::kPatience.count()));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("interrupted before 600 s"));
+    EXPECT_TRUE(out.contains("stream-terminated sent to 3 sACN universe(s)")) << out.toStdString();
+}
+
 // A console that runs until it is stopped.
 class Console {
   public:
@@ -289,6 +313,21 @@ TEST(CliListen, TwoSourcesAtOnePriorityAreAConflictAndSilentPatchUniversesAreFla
 
     EXPECT_EQ(first.stop().exitCode, 0);
     EXPECT_EQ(second.stop().exitCode, 0);
+}
+
+// Linux lets one socket join 20 multicast groups unless net.ipv4.igmp_max_memberships is
+// raised (each namespace starts at 20): the monitor says how many it joined.
+TEST(CliListen, SaysWhenTheSystemRefusesMoreMulticastGroups) {
+    QTemporaryDir home;
+    QStringList universes;
+    for (int u = 1000; u < 1040; ++u) universes << QString::number(u);
+    const ToolRun listen = glintra({"listen", "--seconds", "1", "--universe",
+                                    universes.join(','), "--timeout", "300"},
+                                   home);
+    EXPECT_EQ(listen.exitCode, 0) << describe(listen);
+    EXPECT_TRUE(listen.err.contains(QRegularExpression("joined \\d+ of \\d+ multicast groups: the "
+                                                       "system refused universe")))
+        << describe(listen);
 }
 
 TEST(CliListen, ADifferentPriorityIsNoConflictAndStreamTerminatedEndsTheSourceAtOnce) {
