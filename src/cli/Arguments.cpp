@@ -177,9 +177,10 @@ const std::vector<CommandSpec>& commandSpecs() {
          "universe where two or more sources share the highest priority (or two Art-Net\n"
          "senders: the pixels flicker), a patch universe nobody sends to, and a universe\n"
          "someone sends to that no controller found listens to. A source silent for 2.5\n"
-         "seconds is gone; one that sends stream-terminated is gone at once. When the system\n"
-         "refuses more multicast groups the report says how many were joined. Exit status:\n"
-         "1 when a conflict was seen at any moment, 0 otherwise (2 usage).\n"},
+         "seconds (Art-Net: 10) is gone; one that sends stream-terminated is gone at once.\n"
+         "When the system refuses more multicast groups the report says how many were\n"
+         "joined. Exit status: 1 when a conflict was seen at any moment, 0 otherwise (2\n"
+         "usage).\n"},
         {"firmware",
          "TARGET... FILE.hex",
          2,

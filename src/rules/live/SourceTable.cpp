@@ -113,8 +113,10 @@ std::vector<SourceTable::Expired> SourceTable::expire(int64_t nowMs) {
     std::vector<Expired> gone;
     for (auto it = live_.begin(); it != live_.end();) {
         Sources& sources = it->second;
+        const int64_t timeout =
+            it->first.protocol == fleet::kProtocolArtNet ? kArtNetTimeoutMs : kLossTimeoutMs;
         for (auto s = sources.begin(); s != sources.end();) {
-            if (nowMs - s->state.lastSeenMs > kLossTimeoutMs) {
+            if (nowMs - s->state.lastSeenMs > timeout) {
                 gone.push_back({it->first, s->state});
                 s = sources.erase(s);
             } else {

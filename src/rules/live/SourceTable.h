@@ -69,8 +69,11 @@ enum class Taken {
 
 class SourceTable {
   public:
-    // E1.31's network data loss timeout: a source silent this long has gone.
+    // E1.31's network data loss timeout: an sACN source silent this long has gone.
     static constexpr int64_t kLossTimeoutMs = 2500;
+    // Art-Net senders may repeat an unchanged frame only every 4 seconds, and nodes drop a
+    // sender from a merge after 10 seconds without data: an Art-Net source goes after 10 s.
+    static constexpr int64_t kArtNetTimeoutMs = 10000;
     // Frames per second are counted over windows of this length.
     static constexpr int64_t kRateWindowMs = 1000;
 
@@ -84,7 +87,7 @@ class SourceTable {
         UniverseKey key;
         SourceState source;
     };
-    // Drops the sources silent for longer than the timeout and returns them.
+    // Drops the sources silent for longer than their protocol's timeout and returns them.
     std::vector<Expired> expire(int64_t nowMs);
 
     // Every universe of the patch and every universe someone sends to, in key order, after

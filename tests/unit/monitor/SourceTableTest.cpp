@@ -148,9 +148,13 @@ TEST(SourceTable, SourcesExpireAfterTheLossTimeout) {
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].key, kSacn1);
     EXPECT_EQ(gone[0].source.name, "source 1");
-    EXPECT_TRUE(stateOf(table.universes(2600), kArt0).sources.size() == 1u);
+    // Art-Net senders repeat unchanged frames only every 4 s: theirs is 10 s.
+    EXPECT_EQ(stateOf(table.universes(10100), kArt0).sources.size(), 1u);
+    const auto art = table.expire(10101);
+    ASSERT_EQ(art.size(), 1u);
+    EXPECT_EQ(art[0].key, kArt0);
     // Nothing in the patch and nobody sending: the universe is no longer listed.
-    EXPECT_EQ(table.universes(2601).size(), 0u);
+    EXPECT_EQ(table.universes(10101).size(), 0u);
 }
 
 TEST(SourceTable, StreamTerminatedEndsTheSourceAtOnce) {
