@@ -188,6 +188,23 @@ TEST(CliLight, EveryPatternReachesTheOutputsThePatchSays) {
     }
 }
 
+TEST(CliLight, SeveralTargetsAtOnceOverTheirOwnProtocols) {
+    QTemporaryDir home;
+    // 10.77.0.31 listens to sACN, 10.77.0.33 to Art-Net: one run feeds both.
+    const ToolRun run = glintra({"light", "10.77.0.31", "10.77.0.33", "--pattern", "solid",
+                                 "--colour", "10,20,30,40", "--seconds", "1", "--fps", "20",
+                                 "--timeout", "300"},
+                                home);
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(run.out.contains("over sACN multicast")) << describe(run);
+    EXPECT_TRUE(run.out.contains("over Art-Net")) << describe(run);
+    for (const char* ip : {"10.77.0.31", "10.77.0.33"}) {
+        SCOPED_TRACE(ip);
+        settle(ip);
+        expectPattern(ip, Pattern::Solid);
+    }
+}
+
 TEST(CliLight, UsageAndControllersItCannotLight) {
     QTemporaryDir home;
     const ToolRun noPattern = glintra({"light", "10.77.0.31"}, home);
