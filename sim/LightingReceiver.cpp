@@ -53,11 +53,13 @@ void LightingReceiver::refresh() {
         const uint8_t protocol = lighting.input.protocol;
         for (std::size_t o = 0; o < lighting.input.outputs.size(); ++o) {
             const OutputInput& output = lighting.input.outputs[o];
+            // Only the channels an output keeps are routed to it.
+            const uint32_t kept = std::min(output.channels, kMaxKeptChannels);
             uint32_t index = 0;
             SlotPosition at;
-            while (index < output.channels && slotPosition(output, index, at) &&
+            while (index < kept && slotPosition(output, index, at) &&
                    at.universe <= highestUniverse(protocol)) {
-                const uint32_t run = std::min<uint32_t>(output.channels - index,
+                const uint32_t run = std::min<uint32_t>(kept - index,
                                                         output.channelsPerUniverse - at.slot);
                 // Universe 0 is no sACN universe; Art-Net's port address 0 is.
                 if (protocol == kLightingArtNet || at.universe >= 1) {

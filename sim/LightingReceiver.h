@@ -22,7 +22,8 @@ inline constexpr int64_t kArtNetSourceTimeoutMs = 10000;
 // E1.31: a sequence number behind the last by 1 to 19 (or equal) marks a late packet, which
 // is discarded; anything further back is a restarted source, which is taken.
 inline constexpr int kSequenceWindow = 20;
-// What an output keeps of its channels (16 universes of 4-colour pixels).
+// What an output keeps of its channels (16 universes of 4-colour pixels); the controller
+// listens only to the universes of these, so a hostile pixel count costs little.
 inline constexpr uint32_t kMaxKeptChannels = 8192;
 
 struct LightingSource {

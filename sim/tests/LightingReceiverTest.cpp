@@ -210,6 +210,22 @@ TEST(LightingReceiver, ANewLayoutStartsAgainAndSourcesAreKeptPerController) {
     EXPECT_EQ(rig.receiver.sacnUniverses(), (std::vector<uint16_t>{1, 2}));
 }
 
+TEST(LightingReceiver, AnOutputKeepsAndListensToItsFirst8192ChannelsOnly) {
+    auto controllers = fleetFromJson(R"({"controllers": [
+      {"ip": "10.77.0.31", "Protocol": 0, "LedType": 1, "NumStrings": 1, "NumNodes": [65535],
+       "AdvUniv": [1]}]})")
+                           .controllers;
+    Fleet fleet(std::move(controllers));
+    LightingReceiver receiver(fleet);
+    const auto universes = receiver.sacnUniverses();
+    ASSERT_EQ(universes.size(), 16u) << "8192 channels of 4-colour pixels: 16 universes";
+    EXPECT_EQ(universes.back(), 16);
+    const Bytes p = sacnDataPacket(cid(1), "x", 100, 1, 0, 16, frame(7, 512));
+    receiver.takeSacn({p, kConsole, 5568, group(16)}, 0);
+    ASSERT_EQ(receiver.controllers()[0].levels[0].size(), 8192u);
+    EXPECT_EQ(receiver.controllers()[0].levels[0].back(), 7);
+}
+
 TEST(LightingState, ShowsSlotsAndSourcesAndStillReadsBackAsAFleet) {
     Rig rig;
     rig.sacn(1, group(1), 1, 100, 1, frame(0xab));
