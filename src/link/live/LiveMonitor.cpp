@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <QVariant>
+#include <cerrno>
+#include <cstring>
 #include <span>
 
 #ifdef __linux__
@@ -124,9 +126,11 @@ void LiveMonitor::joinGroups(const std::vector<uint16_t>& universes) {
     for (uint16_t universe : universes) {
         if (!joined.insert(universe).second) continue;
         if (!joinProblem_.isEmpty()) continue;
+        errno = 0;
         if (sacn_.joinMulticastGroup(groupOf(universe), interface_)) {
             ++groupsJoined_;
         } else {
+            const int error = errno;
             // The system's limit on groups per socket (net.ipv4.igmp_max_memberships on
             // Linux): the rest would be refused too.
             joinProblem_ = QStringLiteral(
@@ -136,7 +140,8 @@ void LiveMonitor::joinGroups(const std::vector<uint16_t>& universes) {
                                .arg(groupsJoined_)
                                .arg(groupsWanted_)
                                .arg(universe)
-                               .arg(sacn_.errorString());
+                               .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                               : sacn_.errorString());
         }
     }
 }

@@ -4,6 +4,11 @@
 // in GLINTRA_CLI_BIN.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +23,8 @@
 
 #include "LightingState.h"
 #include "SimClient.h"
+#include "protocol/ArtNet.h"
+#include "protocol/E131.h"
 #include "protocol/Header.h"
 
 namespace {
@@ -376,6 +383,86 @@ TEST(CliListen, ADifferentPriorityIsNoConflictAndStreamTerminatedEndsTheSourceAt
     EXPECT_EQ(listen.exitCode(), 0) << seen.toStdString()
                                     << listen.readAllStandardError().toStdString();
     EXPECT_FALSE(seen.contains("CONFLICT")) << seen.toStdString();
+}
+
+// Sends one datagram from the client's address to its own port `port` (the monitor there
+// takes what this machine sends to the adapter's address).
+void sendToClient(const Bytes& datagram, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, e2e::env("GLINTRA_CLIENT_ADDR").c_str(), &to.sin_addr);
+    EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(datagram.size()));
+    ::close(fd);
+}
+
+// Short, malformed and hostile packets are refused and list no source; the one good packet
+// among them is listed.
+TEST(CliListen, PacketsThatFailTheChecksListNoSource) {
+    QTemporaryDir home;
+    QProcess listen;
+    listen.setProcessEnvironment(installation(home));
+    listen.start(qEnvironmentVariable("GLINTRA_CLI_BIN"),
+                 {"listen", "--seconds", "3", "--json", "--timeout", "300"});
+    listen.closeWriteChannel();
+    // With --json the running lines go to stderr.
+    listen.setReadChannel(QProcess::StandardError);
+    QByteArray lines;
+    while (!lines.contains("Listening on") && listen.waitForReadyRead(e2e::kPatience.count())) {
+        lines += listen.readAllStandardError();
+    }
+    ASSERT_TRUE(lines.contains("Listening on")) << lines.toStdString();
+
+    glintra::e131::DataPacket good;
+    good.cid.fill(0x5a);
+    good.sourceName = "good";
+    good.universe = 77;
+    good.slots.assign(12, 9);
+    const Bytes valid = glintra::e131::encodeData(good);
+    auto altered = [&](std::size_t at, uint8_t value) {
+        Bytes bad = valid;
+        bad[at] = value;
+        return bad;
+    };
+    const std::vector<Bytes> sacnBad = {
+        Bytes(valid.begin(), valid.begin() + 50),            // cut inside the framing layer
+        Bytes(valid.begin(), valid.end() - 1),               // one slot short of its count
+        altered(4, 'X'),                                     // not the ACN packet identifier
+        altered(glintra::e131::kPriorityOffset, 201),       // priority above 200
+        altered(glintra::e131::kUniverseOffset, 0xFF),      // universe 65xxx
+        altered(glintra::e131::kFramingPduOffset, 0x10),    // wrong flags
+        Bytes(2000, 0xFF),                                   // noise
+        {},                                                  // empty
+    };
+    glintra::artnet::Dmx dmx;
+    dmx.portAddress = 9;
+    dmx.data.assign(10, 1);
+    Bytes artBad = glintra::artnet::encodeDmx(dmx);
+    artBad[glintra::artnet::kOpcodeOffset] = 0x51;  // no such opcode
+    Bytes artShort = glintra::artnet::encodeDmx(dmx);
+    artShort.resize(glintra::artnet::kDmxHeaderLength + 4);  // shorter than its length says
+    for (const Bytes& bad : sacnBad) sendToClient(bad, glintra::e131::kPort);
+    sendToClient(artBad, glintra::artnet::kPort);
+    sendToClient(artShort, glintra::artnet::kPort);
+    sendToClient(valid, glintra::e131::kPort);
+
+    ASSERT_TRUE(listen.waitForFinished(e2e::kPatience.count()));
+    const QByteArray out = listen.readAllStandardOutput();
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(listen.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(report["refusedPackets"].toInt(), static_cast<int>(sacnBad.size()) + 2)
+        << out.toStdString();
+    // The good packet's source came (and, silent for 2.5 s, went before the report); no other.
+    lines += listen.readAllStandardError();
+    EXPECT_EQ(lines.count("\n+ "), 1) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("+ sACN universe 77: \"good\"")) << lines.toStdString();
+    for (const auto& entry : report["universes"].toArray()) {
+        EXPECT_TRUE(entry.toObject()["sources"].toArray().isEmpty()) << out.toStdString();
+    }
 }
 
 // The simulator as two consoles (glintra-sim --send-sacn): DeskA and DeskB on universe 31 (of
