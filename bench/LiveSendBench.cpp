@@ -71,7 +71,7 @@ double bareLoop(const char* to, int universes, int fps, int seconds, uint8_t mar
     e131::DataPacket packet;
     packet.cid = cidOf(marker);
     packet.sourceName = "bare loop";
-    packet.slots.assign(512, 0);
+    packet.levels.assign(512, 0);
     std::vector<uint8_t> sequences(static_cast<std::size_t>(universes), 0);
     const int64_t interval = 1'000'000'000LL / fps;
     timespec start{};
@@ -87,7 +87,7 @@ double bareLoop(const char* to, int universes, int fps, int seconds, uint8_t mar
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (ticksMs) ticksMs->push_back(static_cast<double>(now.tv_sec - start.tv_sec) * 1e3 +
                                         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e6);
-        std::fill(packet.slots.begin(), packet.slots.end(), static_cast<uint8_t>(n));
+        std::fill(packet.levels.begin(), packet.levels.end(), static_cast<uint8_t>(n));
         for (int u = 0; u < universes; ++u) {
             packet.universe = static_cast<uint16_t>(u + 1);
             packet.sequence = sequences[static_cast<std::size_t>(u)]++;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto packet = e131::decodeData(std::span<const uint8_t>(data, size));
     if (!packet) return 0;
 
-    require(packet->slots.size() <= e131::kMaxSlots);
-    require(packet->slots.size() + e131::kDataHeaderLength == size);
+    require(packet->levels.size() <= e131::kMaxSlots);
+    require(packet->levels.size() + e131::kDataHeaderLength == size);
     require(packet->universe >= e131::kFirstUniverse && packet->universe <= e131::kLastUniverse);
     require(packet->priority <= e131::kMaxPriority);
     require(packet->sourceName.size() <= e131::kSourceNameLength);

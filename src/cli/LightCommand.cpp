@@ -1,7 +1,5 @@
 // glintra light: a light pattern over sACN or Art-Net to the universes of one or more
 // controllers, sent as a show computer sends it, until --seconds run out or Ctrl+C.
-// Before any Qt header: the packets and frames name their levels `slots`, which Qt defines
-// away.
 #include "link/live/LightPlan.h"
 
 #include <QCoreApplication>

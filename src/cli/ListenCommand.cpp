@@ -1,7 +1,5 @@
 // glintra listen: who sends sACN and Art-Net to which universe on the adapter's network, and
 // where two sources fight.
-// Before any Qt header: the packets and frames name their levels `slots`, which Qt defines
-// away.
 #include "link/live/LiveMonitor.h"
 #include "link/live/LightPlan.h"
 

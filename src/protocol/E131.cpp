@@ -100,11 +100,11 @@ bool isUniverse(uint16_t universe) {
 }  // namespace
 
 std::vector<uint8_t> encodeData(const DataPacket& packet) {
-    if (!isUniverse(packet.universe) || packet.slots.size() > kMaxSlots ||
+    if (!isUniverse(packet.universe) || packet.levels.size() > kMaxSlots ||
         packet.priority > kMaxPriority) {
         return {};
     }
-    const std::size_t total = kDataHeaderLength + packet.slots.size();
+    const std::size_t total = kDataHeaderLength + packet.levels.size();
     ByteWriter out;
     writeRoot(out, total, kVectorRootData, packet.cid);
     writeFramingStart(out, total, kVectorFramingData, packet.sourceName);
@@ -118,9 +118,9 @@ std::vector<uint8_t> encodeData(const DataPacket& packet) {
     out.u8(kDmpAddressDataType);
     out.u16(kFirstPropertyAddress);
     out.u16(kAddressIncrement);
-    out.u16(static_cast<uint16_t>(1 + packet.slots.size()));
+    out.u16(static_cast<uint16_t>(1 + packet.levels.size()));
     out.u8(packet.startCode);
-    out.bytes(packet.slots);
+    out.bytes(packet.levels);
     return out.take();
 }
 
@@ -150,7 +150,7 @@ std::optional<DataPacket> decodeData(std::span<const uint8_t> datagram) {
         return std::nullopt;
     }
     const auto slots = in.view(in.remaining());
-    packet.slots.assign(slots.begin(), slots.end());
+    packet.levels.assign(slots.begin(), slots.end());
     return packet;
 }
 

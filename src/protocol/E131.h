@@ -80,7 +80,7 @@ struct DataPacket {
     uint8_t options = 0;
     uint16_t universe = 1;
     uint8_t startCode = 0;
-    std::vector<uint8_t> slots;  // 0 to 512
+    std::vector<uint8_t> levels;  // the slots after the start code: 0 to 512
 
     bool operator==(const DataPacket&) const = default;
 };

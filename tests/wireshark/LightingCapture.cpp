@@ -56,7 +56,7 @@ struct Writer {
             "sacn-data\tuniverse=" + std::to_string(p.universe) + "\tpriority=" +
                 std::to_string(p.priority) + "\tsequence=" + std::to_string(p.sequence) +
                 "\tterminated=" + ((p.options & e131::kOptionStreamTerminated) ? "1" : "0") +
-                "\tname=" + p.sourceName + "\tslots=" + std::to_string(p.slots.size()));
+                "\tname=" + p.sourceName + "\tslots=" + std::to_string(p.levels.size()));
     }
 
     void discovery(const e131::Cid& cid, const std::string& name,
@@ -98,23 +98,23 @@ void singlePackets(Writer& w, const e131::Cid& cid) {
     e131::DataPacket p;
     p.cid = cid;
     p.sourceName = "glintra test";
-    p.slots = slotsOf(1);
+    p.levels = slotsOf(1);
     w.data(p, false);
     p.universe = 2;
     p.sequence = 17;
-    p.slots = slotsOf(510);
+    p.levels = slotsOf(510);
     w.data(p, false);
     p.universe = 63999;
     p.priority = 200;
     p.sequence = 255;
-    p.slots = slotsOf(512);
+    p.levels = slotsOf(512);
     w.data(p, true);
     p.universe = 300;
     p.priority = 0;
     p.sequence = 0;
     p.options = e131::kOptionStreamTerminated;
     p.sourceName = "Console \xc3\xa9 2";
-    p.slots = slotsOf(3);
+    p.levels = slotsOf(3);
     w.data(p, true);
 
     w.discovery(cid, "glintra test", {});
@@ -148,7 +148,7 @@ void streams(Writer& w, const e131::Cid& cid) {
     p.cid = cid;
     p.sourceName = "glintra test";
     p.universe = 7;
-    p.slots = slotsOf(510);
+    p.levels = slotsOf(510);
     for (int sequence : {254, 255, 0}) {
         p.sequence = static_cast<uint8_t>(sequence);
         w.data(p, false);
@@ -162,7 +162,7 @@ void streams(Writer& w, const e131::Cid& cid) {
     p.sourceName = "Second desk";
     p.options = 0;
     p.sequence = 40;
-    p.slots = slotsOf(24);
+    p.levels = slotsOf(24);
     w.data(p, false);
     w.source = kSender;
 

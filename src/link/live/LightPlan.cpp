@@ -116,8 +116,8 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
         for (LiveStream& stream : streams) {
             const auto found = frames.find({stream.protocol, stream.universe});
             if (found == frames.end()) continue;
-            const auto& slots = found->second.slots;
-            std::copy(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(stream.levels.size()),
+            const auto& levels = found->second.levels;
+            std::copy(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(stream.levels.size()),
                       stream.levels.begin());
         }
     };

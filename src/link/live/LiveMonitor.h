@@ -1,7 +1,5 @@
 #pragma once
 
-// The packets and frames name their levels `slots`, which Qt's headers define away: they come
-// before any Qt header.
 #include "protocol/ArtNet.h"
 #include "protocol/E131.h"
 #include "rules/live/SourceTable.h"

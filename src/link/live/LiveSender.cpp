@@ -155,9 +155,9 @@ void LiveSender::sendFrame(bool terminated) {
             packet_.universe = stream.universe;
             packet_.sequence = sequences_[i]++;
             packet_.options = terminated ? e131::kOptionStreamTerminated : 0;
-            packet_.slots.swap(stream.levels);
+            packet_.levels.swap(stream.levels);
             const std::vector<uint8_t> datagram = e131::encodeData(packet_);
-            packet_.slots.swap(stream.levels);
+            packet_.levels.swap(stream.levels);
             for (const Destination& to : destinations_[i]) sendTo(datagram, to);
         } else if (!terminated) {
             // Art-Net numbers 1 to 255 and keeps 0 for "not numbered".

@@ -92,7 +92,7 @@ void setGroup(Frames& frames, const fleet::PatchRow& row, int64_t group, Colour 
     for (int c = 0; c < perPixel; ++c) {
         const Place place = placeOf(row, group * perPixel + c);
         if (!isSendable(row, place.universe)) continue;
-        frames[keyOf(row, place.universe)].slots[place.slot] = values[c];
+        frames[keyOf(row, place.universe)].levels[place.slot] = values[c];
     }
 }
 

@@ -37,7 +37,7 @@ struct UniverseKey {
 };
 
 struct Frame {
-    std::array<uint8_t, kSlots> slots{};
+    std::array<uint8_t, kSlots> levels{};  // slot values, channel 1 first
     // The slots the patch's rows reach in this universe (the highest channel any row uses);
     // the slots after it are zero.
     std::size_t used = 0;

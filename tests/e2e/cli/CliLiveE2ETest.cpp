@@ -421,7 +421,7 @@ TEST(CliListen, PacketsThatFailTheChecksListNoSource) {
     good.cid.fill(0x5a);
     good.sourceName = "good";
     good.universe = 77;
-    good.slots.assign(12, 9);
+    good.levels.assign(12, 9);
     const Bytes valid = glintra::e131::encodeData(good);
     auto altered = [&](std::size_t at, uint8_t value) {
         Bytes bad = valid;

@@ -64,7 +64,7 @@ inline Frames framesWith(const std::vector<std::pair<UniverseKey, std::size_t>>&
         const int perPixel = run.fourColour ? 4 : 3;
         for (int channel = run.first; channel <= run.last; ++channel) {
             frames.at({run.protocol, run.universe})
-                .slots.at(static_cast<std::size_t>(channel - 1)) =
+                .levels.at(static_cast<std::size_t>(channel - 1)) =
                 values[(channel - run.first) % perPixel];
         }
     }

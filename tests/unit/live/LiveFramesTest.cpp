@@ -72,9 +72,9 @@ TEST(LiveFrames, OnlyWhatTheProtocolCanCarry) {
         fillRow(frames, c.row, {1, 2, 3, 4});
         for (const auto& [key, frame] : frames) {
             SCOPED_TRACE(testing::nameOf(key));
-            EXPECT_NE(frame.slots[frame.used - 1], 0) << "the last used channel is lit";
+            EXPECT_NE(frame.levels[frame.used - 1], 0) << "the last used channel is lit";
             for (std::size_t slot = frame.used; slot < kSlots; ++slot) {
-                ASSERT_EQ(frame.slots[slot], 0) << "channel " << slot + 1;
+                ASSERT_EQ(frame.levels[slot], 0) << "channel " << slot + 1;
             }
         }
     }
@@ -86,10 +86,10 @@ TEST(LiveFrames, GroupsLandWhereThePatchPutsThem) {
     const auto offStart = row(kProtocolSacn, 1, 509, 2);
     Frames frames = darkFrames(std::vector{offStart});
     setGroup(frames, offStart, 0, {7, 8, 9, 0});
-    EXPECT_EQ(frames.at({kProtocolSacn, 1}).slots[508], 7);
-    EXPECT_EQ(frames.at({kProtocolSacn, 1}).slots[509], 8);
-    EXPECT_EQ(frames.at({kProtocolSacn, 1}).slots[510], 0) << "channel 511 is never used by RGB";
-    EXPECT_EQ(frames.at({kProtocolSacn, 2}).slots[0], 9);
+    EXPECT_EQ(frames.at({kProtocolSacn, 1}).levels[508], 7);
+    EXPECT_EQ(frames.at({kProtocolSacn, 1}).levels[509], 8);
+    EXPECT_EQ(frames.at({kProtocolSacn, 1}).levels[510], 0) << "channel 511 is never used by RGB";
+    EXPECT_EQ(frames.at({kProtocolSacn, 2}).levels[0], 9);
 
     // Groups outside the row write nothing.
     const Frames before = frames;

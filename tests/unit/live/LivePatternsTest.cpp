@@ -20,9 +20,9 @@ void expectFrames(const Frames& got, const Frames& expected) {
         ASSERT_EQ(got.count(key), 1u);
         EXPECT_EQ(got.at(key).used, frame.used);
         for (std::size_t slot = 0; slot < kSlots; ++slot) {
-            if (got.at(key).slots[slot] != frame.slots[slot]) {
-                ADD_FAILURE() << "channel " << slot + 1 << ": " << int{got.at(key).slots[slot]}
-                              << ", expected " << int{frame.slots[slot]};
+            if (got.at(key).levels[slot] != frame.levels[slot]) {
+                ADD_FAILURE() << "channel " << slot + 1 << ": " << int{got.at(key).levels[slot]}
+                              << ", expected " << int{frame.levels[slot]};
                 return;
             }
         }

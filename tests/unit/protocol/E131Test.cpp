@@ -31,7 +31,7 @@ DataPacket packetOf(const golden::E131DataFields& f) {
     p.options = f.options;
     p.universe = f.universe;
     p.startCode = f.startCode;
-    p.slots = golden::goldenSlots(f.slots);
+    p.levels = golden::goldenSlots(f.slots);
     return p;
 }
 
@@ -96,7 +96,7 @@ TEST(E131Data, RefusesToEncodeWhatNoReceiverAccepts) {
         {"universe 0", [](DataPacket& p) { p.universe = 0; }},
         {"universe 64000", [](DataPacket& p) { p.universe = 64000; }},
         {"the discovery universe", [](DataPacket& p) { p.universe = e131::kDiscoveryUniverse; }},
-        {"513 slots", [](DataPacket& p) { p.slots.assign(513, 1); }},
+        {"513 slots", [](DataPacket& p) { p.levels.assign(513, 1); }},
         {"priority 201", [](DataPacket& p) { p.priority = 201; }},
     };
     for (const auto& c : cases) {
