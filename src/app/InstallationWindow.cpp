@@ -14,6 +14,9 @@
 #include "app/PatchView.h"
 #include "app/UniverseMapView.h"
 #include "app/WindowPlacement.h"
+#include "app/WindowRestoreChannel.h"
+#include "app/XLightsActions.h"
+#include "app/XLightsExport.h"
 #include "link/ControllerLink.h"
 
 namespace glintra {
@@ -80,6 +83,10 @@ void InstallationWindow::buildControls() {
             &InstallationWindow::xLightsExportRequested);
     connect(btnXLightsImport, &QPushButton::clicked, this,
             &InstallationWindow::xLightsImportRequested);
+    connect(this, &InstallationWindow::xLightsExportRequested, this,
+            &InstallationWindow::exportToXLights);
+    connect(this, &InstallationWindow::xLightsImportRequested, this,
+            &InstallationWindow::importFromXLights);
     if (context_.updateFirmware) {
         connect(fleetTab_, &FleetTab::firmwareRequested, this, context_.updateFirmware);
     }
@@ -96,6 +103,24 @@ int InstallationWindow::addPage(QWidget* page, const QString& title) {
 void InstallationWindow::patchRefreshed() {
     universeMap_->setPatch(context_.link->table().controllers(), patchView_->rows(),
                            patchView_->conflicts().conflicts);
+}
+
+// The found controllers are copied: the list changes with every search, also while the file
+// dialog is open and while the import checks what each controller took.
+void InstallationWindow::exportToXLights() {
+    const std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    xlightsExportClick(this, found);
+}
+
+void InstallationWindow::importFromXLights() {
+    const QString path = chooseXLightsImport(this);
+    if (path.isEmpty()) return;
+    const std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    ControllerLink& link = *context_.link;
+    WindowRestoreChannel channel(link, context_.search
+                                           ? context_.search
+                                           : std::function<void()>([&link] { link.search(); }));
+    glintra::importFromXLights(this, path, found, channel);
 }
 
 void InstallationWindow::followPage() {

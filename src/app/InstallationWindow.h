@@ -36,7 +36,8 @@ class InstallationWindow : public QWidget {
     static QString settingsFilePath();
 
   signals:
-    // "Export to xLights..." and "Import from xLights..." were clicked.
+    // "Export to xLights..." and "Import from xLights..." were clicked (the window then runs
+    // the export or the import itself).
     void xLightsExportRequested();
     void xLightsImportRequested();
 
@@ -51,6 +52,8 @@ class InstallationWindow : public QWidget {
     // The Patch view's rows follow the list while the map shows them.
     void followPage();
     void patchRefreshed();
+    void exportToXLights();
+    void importFromXLights();
 
     InstallationContext context_;
     bool maximisedWhenSaved_ = false;

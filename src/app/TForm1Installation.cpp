@@ -72,6 +72,7 @@ InstallationWindow& TForm1::installationWindow() {
         context.updateFirmware = [this](const std::vector<int32_t>& records) {
             updateFleetFirmware(records);
         };
+        context.search = [this] { SearchDevices(true); };
         context.settingsFile = settings_.windowSettingsFile;
         installation_ = new InstallationWindow(std::move(context), this);
     }

@@ -167,21 +167,8 @@ TEST_F(InstallationWindowTest, ButtonAndCtrlIOpenTheWindowBuiltOnlyThen) {
     EXPECT_TRUE(installation.isVisible());
     EXPECT_EQ(&window->installationWindow(), &installation);
 
-    // The xLights buttons tell whoever listens; a later page is added after the others.
-    int exports = 0;
-    int imports = 0;
-    QObject::connect(&installation, &InstallationWindow::xLightsExportRequested,
-                     [&] { ++exports; });
-    QObject::connect(&installation, &InstallationWindow::xLightsImportRequested,
-                     [&] { ++imports; });
-    control<QPushButton>(&installation, "btnXLightsExport")->click();
-    control<QPushButton>(&installation, "btnXLightsImport")->click();
-    EXPECT_EQ(exports, 1);
-    EXPECT_EQ(imports, 1);
-    EXPECT_EQ(control<QPushButton>(&installation, "btnXLightsExport")->text(),
-              "Export to xLights...");
-    EXPECT_EQ(control<QPushButton>(&installation, "btnXLightsImport")->text(),
-              "Import from xLights...");
+    // A later page is added after the others. (The xLights buttons open file dialogs: their
+    // tests are in flow/InstallationXLightsTest.cpp, which answers those.)
     EXPECT_EQ(installation.addPage(new QWidget, "Live"), 3);
     EXPECT_TRUE(messages.shown.empty());
 }
