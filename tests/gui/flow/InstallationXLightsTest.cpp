@@ -7,6 +7,7 @@
 
 #include "FlowGuiTest.h"
 #include "app/InstallationWindow.h"
+#include "app/XLightsImportDialog.h"
 
 namespace glintra::test {
 namespace {
@@ -155,6 +156,30 @@ TEST_F(InstallationXLightsTest, AGoodFileShowsThePreviewAndCancelSendsNothing) {
     EXPECT_TRUE(user.unexpected.empty());
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(configurationsSent(stageA, listed).empty());
+}
+
+// Send goes out through the main window's link, one message to the controller, and the check
+// searches quietly: a controller that stays silent is told in its row, not in a message box.
+TEST_F(InstallationXLightsTest, SendGoesToTheControllerAndItsRowTellsWhatBecameOfIt) {
+    ControllerSocket stageA("127.0.0.2");
+    const TGlintraCtrl listed = list(controllerAt(2));
+    const QString path = writeFile("xlights_networks.xml", kNetworks);
+    QString result;
+    user.expectNamed(QStringLiteral("xlightsImportFileDialog"), chooseFile(path));
+    user.expectNamed(QStringLiteral("XLightsImportDialog"), [&](QDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnXLightsApply")),
+                          Qt::LeftButton);
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("gridXLightsPreview"));
+        result = grid->item(0, XLightsImportDialog::ResultColumn)->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnXLightsCancel")),
+                          Qt::LeftButton);
+    });
+    clickImport();
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(user.unexpected.empty());
+    EXPECT_TRUE(result.contains("did not answer")) << result;
+    EXPECT_EQ(configurationsSent(stageA, listed).size(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace
