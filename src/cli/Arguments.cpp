@@ -162,6 +162,58 @@ const std::vector<CommandSpec>& commandSpecs() {
          "channels xLights gives, prints every change and every refusal, and sends through\n"
          "the restore's configure-and-verify. Exit 1 when any xLights controller is refused,\n"
          "has no controller at its IP or did not take its settings.\n"},
+        {"light",
+         "TARGET...",
+         1,
+         kAnyNumber,
+         "send a light pattern to controllers over sACN or Art-Net, as a show computer does",
+         {kAdapter,
+          kTimeout,
+          kPoll,
+          {"--pattern", "PATTERN", "outputs, walk, solid or bars (required)"},
+          {"--output", "N", "the output to light or walk along, from 1 (default: each in turn / 1)"},
+          {"--colour", "R,G,B[,W]", "the colour, each 0 to 255 (default half-level white, 128,128,128)"},
+          {"--protocol", "PROTO", "sacn or artnet (default: what each controller listens to)"},
+          {"--unicast", "", "send sACN to each controller's address instead of multicast"},
+          {"--priority", "N", "sACN priority, 0 to 200 (default 100)"},
+          {"--fps", "N", "frames a second, 1 to 44 (default 40)"},
+          {"--seconds", "N", "stop after N seconds, 1 to 86400 (default: at Ctrl+C)"},
+          {"--ttl", "N", "sACN multicast time to live, 1 to 255 (default 1: this network only)"}},
+         "Every universe the targets' outputs take (their patch: universes, start channel,\n"
+         "pixels, colour channels, grouping) gets a frame at the steady rate, dark where the\n"
+         "pattern leaves it unlit, from the adapter's address only. Patterns: outputs lights\n"
+         "one output at a time (each for a second, or only --output), walk moves one pixel\n"
+         "along --output, solid lights every output, bars gives each output its own colour.\n"
+         "sACN goes to the universes' multicast groups (239.255.hi.lo) unless --unicast;\n"
+         "Art-Net always to the controller's address. The sACN source keeps one CID per\n"
+         "installation, in glintra-config/sacn-cid under the configuration directory, and is\n"
+         "named \"glintra-config on HOST\". On stop every sACN universe gets three\n"
+         "stream-terminated packets, so receivers let go at once. Exit status: 0 when\n"
+         "--seconds ran out (or Ctrl+C without --seconds), 1 when interrupted before\n"
+         "--seconds or nothing could be sent, 2 usage.\n"},
+        {"listen",
+         "",
+         0,
+         0,
+         "show who sends sACN and Art-Net to which universe, and the conflicts",
+         {kAdapter,
+          kTimeout,
+          kPoll,
+          {"--universe", "N", "also watch this sACN universe, 1 to 63999 (repeatable)", true},
+          {"--seconds", "N", "listen for N seconds, 1 to 86400 (default: until Ctrl+C)"},
+          {"--json", "", "print the report as a JSON object"}},
+         "Searches for controllers to learn the patch, joins the multicast groups of its sACN\n"
+         "universes, of the --universe ones and of universe discovery (64214) on the\n"
+         "adapter's network, listens for Art-Net (and polls for Art-Net nodes), prints each\n"
+         "source as it comes and goes, then a report per universe: its sources (name, CID,\n"
+         "address, priority, frames a second, sequence errors, last seen). It flags a\n"
+         "universe where two or more sources share the highest priority (or two Art-Net\n"
+         "senders: the pixels flicker), a patch universe nobody sends to, and a universe\n"
+         "someone sends to that no controller found listens to. A source silent for 2.5\n"
+         "seconds (Art-Net: 10) is gone; one that sends stream-terminated is gone at once.\n"
+         "When the system refuses more multicast groups the report says how many were\n"
+         "joined. Exit status: 1 when a conflict was seen at any moment, 0 otherwise (2\n"
+         "usage).\n"},
         {"firmware",
          "TARGET... FILE.hex",
          2,

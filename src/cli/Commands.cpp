@@ -28,6 +28,8 @@ Runner runnerOf(std::string_view command) {
     if (command == "backup") return runBackup;
     if (command == "restore") return runRestore;
     if (command == "xlights") return runXLights;
+    if (command == "light") return runLight;
+    if (command == "listen") return runListen;
     return runFirmware;
 }
 

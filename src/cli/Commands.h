@@ -21,5 +21,7 @@ ExitCode runSet(Session& session, const Invocation& invocation);
 ExitCode runBackup(Session& session, const Invocation& invocation);
 ExitCode runRestore(Session& session, const Invocation& invocation);
 ExitCode runXLights(Session& session, const Invocation& invocation);
+ExitCode runLight(Session& session, const Invocation& invocation);
+ExitCode runListen(Session& session, const Invocation& invocation);
 
 }  // namespace glintra::cli

@@ -9,6 +9,7 @@
 #include "cli/Values.h"
 #include "link/ExtraPollAddresses.h"
 #include "link/FullPause.h"
+#include "link/UdpEndpoint.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/BootloaderEntry.h"
 #include "link/ops/ControllerTimings.h"
@@ -88,6 +89,10 @@ std::optional<ExitCode> Session::open() {
                         .arg(chosen));
     }
     return std::nullopt;
+}
+
+void Session::releasePort() {
+    collector_.endpoint().close();
 }
 
 std::optional<ExitCode> Session::pollAll() {

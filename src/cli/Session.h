@@ -22,6 +22,10 @@ class Session {
     // Chooses the adapter and binds to it; an exit code when that failed.
     std::optional<ExitCode> open();
 
+    // Gives port 49150 back once the controllers are found, for a command that then runs long
+    // without it (light, listen): the window and other commands can search meanwhile.
+    void releasePort();
+
     // Polls and keeps the replies; an exit code when the poll could not be sent.
     std::optional<ExitCode> pollAll();
     // Polls and finds the one controller TARGET names (stopping early for a MAC); writes why

@@ -94,6 +94,10 @@ std::optional<std::array<uint8_t, 4>> parseColour(std::string_view text) {
     return colour;
 }
 
+std::optional<int> parseWholeNumber(std::string_view text, int low, int high) {
+    return wholeNumber<int>(text, low, high);
+}
+
 std::optional<int> parseParallel(std::string_view text, int most) {
     return wholeNumber<int>(text, 1, most);
 }

@@ -25,6 +25,9 @@ std::optional<std::array<uint8_t, 4>> parseColour(std::string_view text);
 // A whole number of milliseconds, 1 to 600000.
 std::optional<int> parseMilliseconds(std::string_view text);
 
+// A whole number from `low` to `high`.
+std::optional<int> parseWholeNumber(std::string_view text, int low, int high);
+
 // How many controllers `firmware` updates at a time: a whole number from 1 to `most`.
 std::optional<int> parseParallel(std::string_view text, int most);
 

@@ -32,6 +32,9 @@ class UdpEndpoint : public QObject {
     // refuses the datagram.
     bool send(const QString& ip, const std::vector<uint8_t>& datagram);
 
+    // Gives the port back, so the window or another command can search meanwhile.
+    void close() { socket_.close(); }
+
     bool isBound() const { return socket_.state() == QAbstractSocket::BoundState; }
     QHostAddress boundAddress() const { return socket_.localAddress(); }
 
