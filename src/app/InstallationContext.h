@@ -22,6 +22,8 @@ struct InstallationContext {
     // Searches, quietly, refreshing the main window's list: the xLights import checks with it
     // what each controller took. Empty: the link searches on its own.
     std::function<void()> search;
+    // The main window's status line: the Live page says there while it sends.
+    std::function<void(const QString& text)> status;
     // Where the window keeps its place on the screen; empty: the file under the user's
     // configuration directory (InstallationWindow::settingsFilePath()).
     QString settingsFile = {};

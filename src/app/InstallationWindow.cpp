@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/FleetTab.h"
+#include "app/LiveView.h"
 #include "app/PatchView.h"
 #include "app/UniverseMapView.h"
 #include "app/WindowPlacement.h"
@@ -61,6 +63,15 @@ void InstallationWindow::buildControls() {
     tabInstallation->addTab(fleetTab_, QStringLiteral("Fleet"));
     tabInstallation->addTab(patchView_, QStringLiteral("Patch"));
     tabInstallation->addTab(universeMap_, QStringLiteral("Universe Map"));
+    liveView_ = new LiveView;
+    liveView_->setObjectName(QStringLiteral("LiveView"));
+    // Scrolled: its pattern controls would otherwise set the whole window's smallest height.
+    liveScroll_ = new QScrollArea;
+    liveScroll_->setObjectName(QStringLiteral("scrollLive"));
+    liveScroll_->setFrameShape(QFrame::NoFrame);
+    liveScroll_->setWidgetResizable(true);
+    liveScroll_->setWidget(liveView_);
+    tabInstallation->addTab(liveScroll_, QStringLiteral("Live"));
 
     btnXLightsExport = new QPushButton(QStringLiteral("Export to xLights..."), this);
     btnXLightsExport->setObjectName(QStringLiteral("btnXLightsExport"));
@@ -93,6 +104,11 @@ void InstallationWindow::buildControls() {
     connect(patchView_, &PatchView::refreshed, this, &InstallationWindow::patchRefreshed);
     connect(universeMap_, &UniverseMapView::rowClicked, patchView_, &PatchView::selectPatchRow);
     connect(tabInstallation, &QTabWidget::currentChanged, this, &InstallationWindow::followPage);
+    connect(liveView_, &LiveView::receivingChanged, universeMap_,
+            [this](const LiveView::Universes& universes) {
+                universeMap_->setReceivingUniverses({universes.begin(), universes.end()});
+            });
+    if (context_.status) connect(liveView_, &LiveView::sendingChanged, this, context_.status);
     patchRefreshed();
 }
 
@@ -103,6 +119,22 @@ int InstallationWindow::addPage(QWidget* page, const QString& title) {
 void InstallationWindow::patchRefreshed() {
     universeMap_->setPatch(context_.link->table().controllers(), patchView_->rows(),
                            patchView_->conflicts().conflicts);
+    feedLiveView();
+}
+
+void InstallationWindow::feedLiveView() {
+    std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    std::vector<TGlintraCtrl> targets;
+    for (int32_t index : fleetTab_->selectedRecords()) {
+        if (const TGlintraCtrl* record = context_.link->table().controller(index)) {
+            targets.push_back(*record);
+        }
+    }
+    if (targets.empty()) targets = found;
+    const std::optional<AdapterEntry> adapter =
+        context_.adapter ? context_.adapter() : std::nullopt;
+    liveView_->setControllers(std::move(found), std::move(targets),
+                              adapter.value_or(AdapterEntry{}));
 }
 
 // The found controllers are copied: the list changes with every search, also while the file
@@ -124,6 +156,7 @@ void InstallationWindow::importFromXLights() {
 }
 
 void InstallationWindow::followPage() {
+    if (tabInstallation->currentWidget() == liveScroll_) feedLiveView();
     patchView_->setKeptCurrent(isVisible() && tabInstallation->currentWidget() == universeMap_);
 }
 

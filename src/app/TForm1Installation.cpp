@@ -73,6 +73,7 @@ InstallationWindow& TForm1::installationWindow() {
             updateFleetFirmware(records);
         };
         context.search = [this] { SearchDevices(true); };
+        context.status = [this](const QString& text) { showStatus(text); };
         context.settingsFile = settings_.windowSettingsFile;
         installation_ = new InstallationWindow(std::move(context), this);
     }
