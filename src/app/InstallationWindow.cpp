@@ -5,15 +5,20 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/FleetTab.h"
+#include "app/LiveView.h"
 #include "app/PatchView.h"
 #include "app/UniverseMapView.h"
 #include "app/WindowPlacement.h"
+#include "app/WindowRestoreChannel.h"
+#include "app/XLightsActions.h"
+#include "app/XLightsExport.h"
 #include "link/ControllerLink.h"
 
 namespace glintra {
@@ -58,6 +63,15 @@ void InstallationWindow::buildControls() {
     tabInstallation->addTab(fleetTab_, QStringLiteral("Fleet"));
     tabInstallation->addTab(patchView_, QStringLiteral("Patch"));
     tabInstallation->addTab(universeMap_, QStringLiteral("Universe Map"));
+    liveView_ = new LiveView;
+    liveView_->setObjectName(QStringLiteral("LiveView"));
+    // Scrolled: its pattern controls would otherwise set the whole window's smallest height.
+    liveScroll_ = new QScrollArea;
+    liveScroll_->setObjectName(QStringLiteral("scrollLive"));
+    liveScroll_->setFrameShape(QFrame::NoFrame);
+    liveScroll_->setWidgetResizable(true);
+    liveScroll_->setWidget(liveView_);
+    tabInstallation->addTab(liveScroll_, QStringLiteral("Live"));
 
     btnXLightsExport = new QPushButton(QStringLiteral("Export to xLights..."), this);
     btnXLightsExport->setObjectName(QStringLiteral("btnXLightsExport"));
@@ -80,12 +94,21 @@ void InstallationWindow::buildControls() {
             &InstallationWindow::xLightsExportRequested);
     connect(btnXLightsImport, &QPushButton::clicked, this,
             &InstallationWindow::xLightsImportRequested);
+    connect(this, &InstallationWindow::xLightsExportRequested, this,
+            &InstallationWindow::exportToXLights);
+    connect(this, &InstallationWindow::xLightsImportRequested, this,
+            &InstallationWindow::importFromXLights);
     if (context_.updateFirmware) {
         connect(fleetTab_, &FleetTab::firmwareRequested, this, context_.updateFirmware);
     }
     connect(patchView_, &PatchView::refreshed, this, &InstallationWindow::patchRefreshed);
     connect(universeMap_, &UniverseMapView::rowClicked, patchView_, &PatchView::selectPatchRow);
     connect(tabInstallation, &QTabWidget::currentChanged, this, &InstallationWindow::followPage);
+    connect(liveView_, &LiveView::receivingChanged, universeMap_,
+            [this](const LiveView::Universes& universes) {
+                universeMap_->setReceivingUniverses({universes.begin(), universes.end()});
+            });
+    if (context_.status) connect(liveView_, &LiveView::sendingChanged, this, context_.status);
     patchRefreshed();
 }
 
@@ -96,9 +119,44 @@ int InstallationWindow::addPage(QWidget* page, const QString& title) {
 void InstallationWindow::patchRefreshed() {
     universeMap_->setPatch(context_.link->table().controllers(), patchView_->rows(),
                            patchView_->conflicts().conflicts);
+    feedLiveView();
+}
+
+void InstallationWindow::feedLiveView() {
+    std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    std::vector<TGlintraCtrl> targets;
+    for (int32_t index : fleetTab_->selectedRecords()) {
+        if (const TGlintraCtrl* record = context_.link->table().controller(index)) {
+            targets.push_back(*record);
+        }
+    }
+    if (targets.empty()) targets = found;
+    const std::optional<AdapterEntry> adapter =
+        context_.adapter ? context_.adapter() : std::nullopt;
+    liveView_->setControllers(std::move(found), std::move(targets),
+                              adapter.value_or(AdapterEntry{}));
+}
+
+// The found controllers are copied: the list changes with every search, also while the file
+// dialog is open and while the import checks what each controller took.
+void InstallationWindow::exportToXLights() {
+    const std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    xlightsExportClick(this, found);
+}
+
+void InstallationWindow::importFromXLights() {
+    const QString path = chooseXLightsImport(this);
+    if (path.isEmpty()) return;
+    const std::vector<TGlintraCtrl> found = context_.link->table().controllers();
+    ControllerLink& link = *context_.link;
+    WindowRestoreChannel channel(link, context_.search
+                                           ? context_.search
+                                           : std::function<void()>([&link] { link.search(); }));
+    glintra::importFromXLights(this, path, found, channel);
 }
 
 void InstallationWindow::followPage() {
+    if (tabInstallation->currentWidget() == liveScroll_) feedLiveView();
     patchView_->setKeptCurrent(isVisible() && tabInstallation->currentWidget() == universeMap_);
 }
 

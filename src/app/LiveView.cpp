@@ -254,13 +254,19 @@ void LiveView::stopListening() {
     monitor_->stop();
     monitor_.reset();
     btnLiveListen_->setText(tr("Start listening"));
+    if (!receiving_.empty()) {
+        receiving_.clear();
+        Q_EMIT receivingChanged(receiving_);
+    }
 }
 
 void LiveView::refreshSources() {
     if (!monitor_) return;
     const int64_t now = monitor_->nowMs();
     std::vector<QStringList> rows;
+    Universes receiving;
     for (const live::UniverseState& u : monitor_->universes()) {
+        if (!u.sources.empty()) receiving.insert({u.key.protocol, u.key.universe});
         const QString universe =
             QStringLiteral("%1 %2")
                 .arg(u.key.protocol == fleet::kProtocolSacn ? QStringLiteral("sACN")
@@ -293,6 +299,10 @@ void LiveView::refreshSources() {
         for (int c = 0; c < ColumnCount; ++c) {
             tableLiveSources_->setItem(r, c, cell(rows[static_cast<std::size_t>(r)][c]));
         }
+    }
+    if (receiving != receiving_) {
+        receiving_ = std::move(receiving);
+        Q_EMIT receivingChanged(receiving_);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "link/Adapters.h"
@@ -30,6 +32,10 @@ class LiveMonitor;
 class LiveView : public QWidget {
     Q_OBJECT
   public:
+    // (protocol, universe) pairs, as the universe map names the universes it shades. (The live
+    // frames' own key stays out of this header: its `slots` member is a Qt keyword.)
+    using Universes = std::set<std::pair<uint8_t, int64_t>>;
+
     explicit LiveView(QWidget* parent = nullptr);
     ~LiveView() override;
 
@@ -48,6 +54,9 @@ class LiveView : public QWidget {
     // The text for the window's status line while sending ("Sending sACN to 3 universes..."),
     // empty once it stopped.
     void sendingChanged(const QString& status);
+    // The universes someone sends to now, as the monitor last saw them (empty once it stopped
+    // listening); emitted when they change. The universe map shades them.
+    void receivingChanged(const glintra::LiveView::Universes& universes);
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -77,6 +86,7 @@ class LiveView : public QWidget {
     std::vector<TGlintraCtrl> found_;
     std::vector<TGlintraCtrl> targets_;
     AdapterEntry adapter_;
+    Universes receiving_;
 };
 
 }  // namespace glintra

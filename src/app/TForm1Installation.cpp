@@ -72,6 +72,8 @@ InstallationWindow& TForm1::installationWindow() {
         context.updateFirmware = [this](const std::vector<int32_t>& records) {
             updateFleetFirmware(records);
         };
+        context.search = [this] { SearchDevices(true); };
+        context.status = [this](const QString& text) { showStatus(text); };
         context.settingsFile = settings_.windowSettingsFile;
         installation_ = new InstallationWindow(std::move(context), this);
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "app/FleetTab.h"
 #include "app/FleetTracker.h"
 #include "app/InstallationWindow.h"
+#include "app/LiveView.h"
 #include "app/PatchView.h"
 #include "app/TForm1.h"
 #include "app/UniverseMapView.h"
@@ -95,6 +97,16 @@ class InstallationWindowTest : public ::testing::Test {
     test::ScriptedMessageBoxes messages;
 };
 
+// What shows of a control: its rectangle clipped by every widget it sits in (the controls of a
+// scrolled page beyond the scroll area's view are hidden, not on top of what lies below).
+QRect shownRect(QWidget* control, QWidget* window) {
+    QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget()) {
+        shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    }
+    return shown;
+}
+
 // Every pair of visible controls of the window that are not inside one another: none may
 // cover another.
 QStringList overlappingControls(QWidget* window) {
@@ -120,8 +132,8 @@ QStringList overlappingControls(QWidget* window) {
             QWidget* a = controls[i];
             QWidget* b = controls[j];
             if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
-            const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+            const QRect ra = shownRect(a, window);
+            const QRect rb = shownRect(b, window);
             if (ra.intersects(rb)) {
                 overlaps << QStringLiteral("%1 %2 / %3 %4")
                                 .arg(a->objectName(), a->metaObject()->className(),
@@ -167,22 +179,10 @@ TEST_F(InstallationWindowTest, ButtonAndCtrlIOpenTheWindowBuiltOnlyThen) {
     EXPECT_TRUE(installation.isVisible());
     EXPECT_EQ(&window->installationWindow(), &installation);
 
-    // The xLights buttons tell whoever listens; a later page is added after the others.
-    int exports = 0;
-    int imports = 0;
-    QObject::connect(&installation, &InstallationWindow::xLightsExportRequested,
-                     [&] { ++exports; });
-    QObject::connect(&installation, &InstallationWindow::xLightsImportRequested,
-                     [&] { ++imports; });
-    control<QPushButton>(&installation, "btnXLightsExport")->click();
-    control<QPushButton>(&installation, "btnXLightsImport")->click();
-    EXPECT_EQ(exports, 1);
-    EXPECT_EQ(imports, 1);
-    EXPECT_EQ(control<QPushButton>(&installation, "btnXLightsExport")->text(),
-              "Export to xLights...");
-    EXPECT_EQ(control<QPushButton>(&installation, "btnXLightsImport")->text(),
-              "Import from xLights...");
-    EXPECT_EQ(installation.addPage(new QWidget, "Live"), 3);
+    // A later page is added after the others. (The xLights buttons open file dialogs: their
+    // tests are in flow/InstallationXLightsTest.cpp, which answers those.)
+    EXPECT_EQ(pages->tabText(3), "Live");
+    EXPECT_EQ(installation.addPage(new QWidget, "Other"), 4);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -330,7 +330,8 @@ TEST(UniverseMapPicture, OverlapIsDrawnInTheWarningColourAndTheSvgNamesEveryCont
     QXmlStreamReader xml(&svg);
     QString texts;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("text")) {
             texts += xml.readElementText(QXmlStreamReader::IncludeChildElements) + "\n";
         }
     }
@@ -368,8 +369,9 @@ TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
     auto* grid = control<QTableView>(&installation, "gridPatch");
     const QModelIndexList selected = grid->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(grid->model()->index(selected[0].row(), 2).data().toString(),
-              QString::fromStdString(addressText(window->PControllers()[patchRow.controller].CurrentIP)));
+    EXPECT_EQ(
+        grid->model()->index(selected[0].row(), 2).data().toString(),
+        QString::fromStdString(addressText(window->PControllers()[patchRow.controller].CurrentIP)));
     EXPECT_EQ(grid->model()->index(selected[0].row(), 3).data().toInt(), patchRow.output);
 
     const QSize before = canvas->size();
@@ -384,6 +386,44 @@ TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
 
     installation.universeMap().setReceivingUniverses({{fleet::kProtocolSacn, 5}});
     EXPECT_EQ(picture.receivingUniverses().size(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The Live page lights the found controllers by sACN unicast and listens on the adapter: the
+// map shades the universes it hears data on, the main window's status line says it sends, and
+// the shading goes when it stops listening.
+TEST_F(InstallationWindowTest, LivePageShadesTheUniversesItHearsOnTheMap) {
+    auto window = openMain();
+    ASSERT_NO_FATAL_FAILURE(searchWith(
+        *window, {controllerAt(2, u"left", {1, 2}), controllerAt(3, u"right", {2, 5})}));
+    window->openInstallationWindow();
+    InstallationWindow& installation = window->installationWindow();
+    auto* pages = control<QTabWidget>(&installation, "tabInstallation");
+    auto* live = control<LiveView>(&installation, "LiveView");
+    auto* livePage = control<QWidget>(&installation, "scrollLive");
+    ASSERT_TRUE(livePage->isAncestorOf(live));
+    EXPECT_EQ(pages->tabText(pages->indexOf(livePage)), "Live");
+    pages->setCurrentWidget(livePage);
+    const map::UniverseMapPicture& picture = installation.universeMap().picture();
+    EXPECT_TRUE(picture.receivingUniverses().empty());
+
+    control<QCheckBox>(live, "checkUnicast")->setChecked(true);
+    control<QPushButton>(live, "btnLiveListen")->click();
+    ASSERT_TRUE(live->isListening());
+    control<QPushButton>(live, "btnLiveSend")->click();
+    ASSERT_TRUE(live->isSending()) << control<QLabel>(live, "lblLiveState")->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(window.get(), "lblStatus")->text().startsWith("Sending"));
+
+    const std::set<map::ProtocolUniverse> sent = {
+        {fleet::kProtocolSacn, 1}, {fleet::kProtocolSacn, 2}, {fleet::kProtocolSacn, 5}};
+    EXPECT_TRUE(waitFor([&] { return picture.receivingUniverses() == sent; }))
+        << picture.receivingUniverses().size();
+
+    control<QPushButton>(live, "btnLiveListen")->click();
+    EXPECT_FALSE(live->isListening());
+    EXPECT_TRUE(picture.receivingUniverses().empty());
+    live->stopSending();
+    EXPECT_TRUE(control<QLabel>(window.get(), "lblStatus")->text().isEmpty());
     EXPECT_TRUE(messages.shown.empty());
 }
 
