@@ -32,8 +32,7 @@ class LiveMonitor;
 class LiveView : public QWidget {
     Q_OBJECT
   public:
-    // (protocol, universe) pairs, as the universe map names the universes it shades. (The live
-    // frames' own key stays out of this header: its `slots` member is a Qt keyword.)
+    // (protocol, universe) pairs, as the universe map names the universes it shades.
     using Universes = std::set<std::pair<uint8_t, int64_t>>;
 
     explicit LiveView(QWidget* parent = nullptr);
