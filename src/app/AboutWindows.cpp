@@ -28,7 +28,7 @@ QString versionLine() {
 }
 
 TAboutBase::TAboutBase(const char* name, int width, int height, uint8_t brand, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), brand_(brand) {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(width, height);
@@ -39,9 +39,6 @@ TAboutBase::TAboutBase(const char* name, int width, int height, uint8_t brand, Q
     const BrandInfo& logo = brandInfo(brand);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(logo.logoResource))
-                          .scaled(logo.logoWidth, logo.logoHeight, Qt::IgnoreAspectRatio,
-                                  Qt::SmoothTransformation));
     Image1->setGeometry((width - logo.logoWidth) / 2, kMargin, logo.logoWidth, logo.logoHeight);
     nextLineTop_ = kMargin + logo.logoHeight + 2 * kLineGap;
 
@@ -65,6 +62,18 @@ QLabel* TAboutBase::addLine(const char* name, const QString& text) {
     line->setGeometry(kMargin, nextLineTop_, lineWidth, lineHeight);
     nextLineTop_ += lineHeight + kLineGap;
     return line;
+}
+
+// The logo is decoded when the window is first shown: every brand's window is made at start,
+// and decoding four logos then would cost more than the main window itself.
+void TAboutBase::showEvent(QShowEvent* event) {
+    if (Image1->pixmap().isNull()) {
+        const BrandInfo& logo = brandInfo(brand_);
+        Image1->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(logo.logoResource))
+                              .scaled(logo.logoWidth, logo.logoHeight, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation));
+    }
+    QDialog::showEvent(event);
 }
 
 void TAboutBase::btnCloseClick() {

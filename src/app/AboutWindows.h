@@ -21,9 +21,11 @@ class TAboutBase : public QDialog {
     TAboutBase(const char* name, int width, int height, uint8_t brand, QWidget* parent);
     // Adds a line of text below the previous one (below the logo for the first).
     QLabel* addLine(const char* name, const QString& text);
+    void showEvent(QShowEvent* event) override;
 
   private:
     void btnCloseClick();
+    uint8_t brand_;
     int nextLineTop_ = 0;
 };
 

@@ -12,8 +12,12 @@ namespace glintra {
 
 void setProgramIcon() {
     loadEmbeddedIcon();
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.glintra.GlintraConfig"),
-                                                 QIcon(QStringLiteral(":/images/AppIcon.png"))));
+    // Given with its size, the picture is decoded only when a window manager asks for it, not
+    // at start-up.
+    QIcon embedded;
+    embedded.addFile(QStringLiteral(":/images/AppIcon.png"), QSize(256, 256));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.glintra.GlintraConfig"), embedded));
 }
 
 }  // namespace glintra

@@ -104,7 +104,6 @@ TGlintraAdv::TGlintraAdv(EditorContext& context, QWidget* parent)
     btnOK = button(this, QStringLiteral("btnOK"), QStringLiteral("OK"),
                    QRect(kClientWidth - 92, 0, 84, 26));
 
-    initArrays();
     for (int i = 0; i < kRows; ++i) {
         onLeave(universes[i], [this, i] { startUnivExit(i); });
         onLeave(channels[i], [this, i] { startChanExit(i); });
@@ -132,26 +131,35 @@ void TGlintraAdv::buildRows(QWidget* tab, int firstRow) {
         heading->setAlignment(Qt::AlignCenter);
         heading->setWordWrap(true);
     }
+    // The row arrays take each control as it is made, so the dialog is usable before a flow
+    // binds them again (initArrays): looking 360 controls up by name at start-up cost more than
+    // building them.
+    const std::array<std::array<QLineEdit*, kRows>*, std::size(kColumns) - 1> edits = {
+        &universes, &channels, &end_universes, &end_channels, &nodes,
+        &null,      &zig,      &grouping,      &brightness};
     for (int r = 0; r < kRowsPerTab; ++r) {
         const int output = firstRow + r + 1;
+        const auto row = static_cast<std::size_t>(output - 1);
         const int y = kHeaderHeight + r * kRowPitch;
         if (output % 2 == 1) {
             // Every other row is shaded; panel k lies behind output 2k − 1.
             auto* panel = place(new QFrame(tab), QStringLiteral("Panel%1").arg(output / 2 + 1),
                                 QRect(2, y, kClientWidth - 10, kRowPitch));
+            AdvPanel[static_cast<std::size_t>(output / 2)] = panel;
             panel->setAutoFillBackground(true);
             panel->setBackgroundRole(QPalette::AlternateBase);
         }
-        label(tab, QStringLiteral("Label%1").arg(output), QStringLiteral("Output %1").arg(output),
-              QRect(8, y + 4, 68, 24));
+        AdvLBL[row] = label(tab, QStringLiteral("Label%1").arg(output),
+                            QStringLiteral("Output %1").arg(output), QRect(8, y + 4, 68, 24));
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
             const int x = kFirstColumnX + c * kColumnPitch;
             const QString name = controlName(kColumns[c], output);
             if (c == static_cast<int>(std::size(kColumns)) - 1) {
-                place(new OnOffSwitch(tab), name, QRect(x + 12, y + 6, 40, 20));
+                reverse[row] = place(new OnOffSwitch(tab), name, QRect(x + 12, y + 6, 40, 20));
                 continue;
             }
             auto* field = edit(tab, name, QString(), QRect(x, y + 4, kEditWidth, 24));
+            (*edits[static_cast<std::size_t>(c)])[row] = field;
             if (c == 2 || c == 3) field->setEnabled(false);  // end universe and channel: shown only
         }
     }
