@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "sim/SacnSourceSpec.h"
+#include "sim/SacnSourceRequest.h"
 #include "sim/UdpEndpoint.h"
 
 class QSocketNotifier;

@@ -11,7 +11,7 @@
 #include "sim/FleetJson.h"
 #include "sim/QuitOnSignals.h"
 #include "sim/SacnSender.h"
-#include "sim/SacnSourceSpec.h"
+#include "sim/SacnSourceRequest.h"
 #include "sim/SimServer.h"
 
 using namespace glintra;
@@ -190,12 +190,12 @@ int main(int argc, char* argv[]) {
     options.burstGapMs = parser.value(gapOption).toInt(&ok);
     if (!ok || options.burstGapMs < 0) return fail("--burst-gap-ms takes milliseconds");
 
-    std::vector<SacnSourceSpec> sourceSpecs;
+    std::vector<SacnSourceRequest> sourceRequests;
     for (const QString& text : parser.values(sendSacnOption)) {
         std::string why;
-        const auto spec = parseSacnSource(text.toStdString(), why);
-        if (!spec) return fail("--send-sacn " + text + ": " + QString::fromStdString(why));
-        sourceSpecs.push_back(*spec);
+        const auto request = parseSacnSource(text.toStdString(), why);
+        if (!request) return fail("--send-sacn " + text + ": " + QString::fromStdString(why));
+        sourceRequests.push_back(*request);
     }
     double sendSeconds = 0;
     if (parser.isSet(sendSecondsOption)) {
@@ -217,9 +217,9 @@ int main(int argc, char* argv[]) {
     std::cerr << "glintra-sim: playing " << fleet.controllers().size() << " controllers"
               << std::endl;
     std::unique_ptr<SacnSender> sender;
-    if (!sourceSpecs.empty()) {
+    if (!sourceRequests.empty()) {
         const Ipv4 from = fleet.controllers().empty() ? Ipv4{} : fleet.controllers()[0].rec.CurrentIP;
-        sender = std::make_unique<SacnSender>(sacnStreams(sourceSpecs, from), sendSeconds);
+        sender = std::make_unique<SacnSender>(sacnStreams(sourceRequests, from), sendSeconds);
         if (!sender->start(error)) {
             std::cerr << "glintra-sim: " << error.toStdString() << std::endl;
             return 1;

@@ -1,11 +1,11 @@
-#include "sim/SacnSourceSpec.h"
+#include "sim/SacnSourceRequest.h"
 
 #include <gtest/gtest.h>
 
 namespace glintra::sim {
 namespace {
 
-TEST(SacnSourceSpec, ReadsTheSwitchOrSaysWhatIsWrong) {
+TEST(SacnSourceRequest, ReadsTheSwitchOrSaysWhatIsWrong) {
     struct Case {
         const char* text;
         bool ok;
@@ -30,27 +30,27 @@ TEST(SacnSourceSpec, ReadsTheSwitchOrSaysWhatIsWrong) {
     };
     for (const auto& c : cases) {
         std::string why;
-        const auto spec = parseSacnSource(c.text, why);
-        ASSERT_EQ(spec.has_value(), c.ok) << c.text << ": " << why;
+        const auto request = parseSacnSource(c.text, why);
+        ASSERT_EQ(request.has_value(), c.ok) << c.text << ": " << why;
         if (!c.ok) {
             EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
             continue;
         }
-        EXPECT_EQ(spec->universe, c.universe) << c.text;
-        EXPECT_EQ(spec->priority, c.priority) << c.text;
-        EXPECT_EQ(spec->name, c.name) << c.text;
+        EXPECT_EQ(request->universe, c.universe) << c.text;
+        EXPECT_EQ(request->priority, c.priority) << c.text;
+        EXPECT_EQ(request->name, c.name) << c.text;
     }
     std::string why;
     EXPECT_FALSE(parseSacnSource("1:1:" + std::string(64, 'n'), why));
     EXPECT_TRUE(parseSacnSource("1:1:" + std::string(63, 'n'), why));
 }
 
-TEST(SacnSourceSpec, OneNameIsOneSourceWithOneCid) {
+TEST(SacnSourceRequest, OneNameIsOneSourceWithOneCid) {
     std::string why;
-    std::vector<SacnSourceSpec> specs;
+    std::vector<SacnSourceRequest> requests;
     for (const char* text : {"1:100:A", "1:100:B", "2:100:A", "3:50", "3:50:A:10.77.0.99"})
-        specs.push_back(*parseSacnSource(text, why));
-    const auto streams = sacnStreams(specs, {10, 77, 0, 11});
+        requests.push_back(*parseSacnSource(text, why));
+    const auto streams = sacnStreams(requests, {10, 77, 0, 11});
     ASSERT_EQ(streams.size(), 5u);
     EXPECT_EQ(cidText(streams[0].cid), "676c736d-0000-4000-8000-000000000001");
     EXPECT_EQ(cidText(streams[1].cid), "676c736d-0000-4000-8000-000000000002");

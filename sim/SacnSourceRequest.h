@@ -13,7 +13,7 @@ namespace glintra::sim {
 
 // One universe the simulator's own sACN source sends (glintra-sim --send-sacn
 // UNIVERSE:PRIORITY[:NAME[:FROMADDRESS]]).
-struct SacnSourceSpec {
+struct SacnSourceRequest {
     uint16_t universe = 0;
     uint8_t priority = 0;
     std::string name;         // empty: "glintra-sim source N"
@@ -22,7 +22,7 @@ struct SacnSourceSpec {
 
 // Reads UNIVERSE (1 to 63999), PRIORITY (0 to 200), an optional NAME (at most 63 bytes,
 // without ':') and an optional FROMADDRESS; nothing and a reason when the text is not one.
-std::optional<SacnSourceSpec> parseSacnSource(std::string_view text, std::string& error);
+std::optional<SacnSourceRequest> parseSacnSource(std::string_view text, std::string& error);
 
 // One source as it goes on the wire: the names are filled in, and every universe sent under
 // the same name (and address) comes from the same source, with one CID; different names are
@@ -36,7 +36,7 @@ struct SacnStream {
     Ipv4 from{};
     uint8_t level = 0;  // every slot: the number of its --send-sacn (from 1)
 };
-std::vector<SacnStream> sacnStreams(const std::vector<SacnSourceSpec>& specs,
+std::vector<SacnStream> sacnStreams(const std::vector<SacnSourceRequest>& requests,
                                     const Ipv4& defaultFrom);
 
 }  // namespace glintra::sim

@@ -1,4 +1,4 @@
-#include "sim/SacnSourceSpec.h"
+#include "sim/SacnSourceRequest.h"
 
 #include <charconv>
 
@@ -30,13 +30,13 @@ std::vector<std::string_view> fields(std::string_view text) {
 
 }  // namespace
 
-std::optional<SacnSourceSpec> parseSacnSource(std::string_view text, std::string& error) {
+std::optional<SacnSourceRequest> parseSacnSource(std::string_view text, std::string& error) {
     const auto parts = fields(text);
     if (parts.size() < 2 || parts.size() > 4) {
         error = "takes UNIVERSE:PRIORITY[:NAME[:FROMADDRESS]]";
         return std::nullopt;
     }
-    SacnSourceSpec spec;
+    SacnSourceRequest request;
     const auto universe = number(parts[0], kSacnMaxUniverse);
     if (!universe || *universe < 1) {
         error = "the universe must be 1 to 63999";
@@ -47,36 +47,36 @@ std::optional<SacnSourceSpec> parseSacnSource(std::string_view text, std::string
         error = "the priority must be 0 to 200";
         return std::nullopt;
     }
-    spec.universe = static_cast<uint16_t>(*universe);
-    spec.priority = static_cast<uint8_t>(*priority);
+    request.universe = static_cast<uint16_t>(*universe);
+    request.priority = static_cast<uint8_t>(*priority);
     if (parts.size() > 2) {
         if (parts[2].size() >= kSacnSourceNameLength) {
             error = "the name may have at most 63 bytes";
             return std::nullopt;
         }
-        spec.name = std::string(parts[2]);
+        request.name = std::string(parts[2]);
     }
     if (parts.size() > 3) {
-        spec.from = parseIpv4(parts[3]);
-        if (!spec.from) {
+        request.from = parseIpv4(parts[3]);
+        if (!request.from) {
             error = "\"" + std::string(parts[3]) + "\" is not an address";
             return std::nullopt;
         }
     }
-    return spec;
+    return request;
 }
 
-std::vector<SacnStream> sacnStreams(const std::vector<SacnSourceSpec>& specs,
+std::vector<SacnStream> sacnStreams(const std::vector<SacnSourceRequest>& requests,
                                     const Ipv4& defaultFrom) {
     std::vector<SacnStream> streams;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const SacnSourceSpec& spec = specs[i];
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const SacnSourceRequest& request = requests[i];
         SacnStream s;
         const auto number = static_cast<uint16_t>(i + 1);
-        s.name = spec.name.empty() ? "glintra-sim source " + std::to_string(number) : spec.name;
-        s.priority = spec.priority;
-        s.universe = spec.universe;
-        s.from = spec.from.value_or(defaultFrom);
+        s.name = request.name.empty() ? "glintra-sim source " + std::to_string(number) : request.name;
+        s.priority = request.priority;
+        s.universe = request.universe;
+        s.from = request.from.value_or(defaultFrom);
         s.level = static_cast<uint8_t>(number);
         s.cid = {0x67, 0x6c, 0x73, 0x6d, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0,
                  static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number & 0xFF)};
