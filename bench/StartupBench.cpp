@@ -1,5 +1,8 @@
 // Start-up time: from process start to the main window shown with its adapters listed,
 // against a minimal Qt Widgets program that shows one window, alternating in the same run.
+// Two moments of each start: the window's first paint event, and its first frame drawn. The
+// frame is what the user sees; the paint event comes before any text is drawn, and so before
+// the minimal window has loaded a font, which the program's window does while it is built.
 // Run by bench/startup.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,10 +30,15 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Milliseconds from spawning `path` to the moment it prints; negative when it failed.
-double startOnce(const std::string& path) {
+struct Start {
+    double paintEventMs = -1;  // from spawning to the first paint event
+    double frameMs = -1;       // from spawning to the first frame drawn
+};
+
+// Both moments of one start of `path`; negative when it failed.
+Start startOnce(const std::string& path) {
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -43,7 +51,7 @@ double startOnce(const std::string& path) {
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        return -1;
+        return {};
     }
     std::string text;
     char buffer[64];
@@ -51,8 +59,14 @@ double startOnce(const std::string& path) {
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
-    return static_cast<double>(std::atoll(text.c_str()) - start) / 1e6;
+    long long paintEventAt = 0;
+    long long frameDoneAt = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lld %lld", &paintEventAt, &frameDoneAt) != 2) {
+        return {};
+    }
+    return {static_cast<double>(paintEventAt - start) / 1e6,
+            static_cast<double>(frameDoneAt - start) / 1e6};
 }
 
 }  // namespace
@@ -67,23 +81,34 @@ int main(int argc, char* argv[]) {
     // One start of each first, so that both find their libraries in the page cache.
     startOnce(argv[1]);
     startOnce(argv[2]);
-    std::vector<double> program;
-    std::vector<double> minimal;
+    std::vector<double> programFrame;
+    std::vector<double> minimalFrame;
+    std::vector<double> programPaintEvent;
+    std::vector<double> minimalPaintEvent;
     for (int round = 0; round < rounds; ++round) {
-        const double p = startOnce(argv[1]);
-        const double m = startOnce(argv[2]);
-        if (p < 0 || m < 0) {
+        const Start p = startOnce(argv[1]);
+        const Start m = startOnce(argv[2]);
+        if (p.frameMs < 0 || m.frameMs < 0) {
             std::fprintf(stderr, "round %d: a start failed\n", round);
             return 1;
         }
-        program.push_back(p);
-        minimal.push_back(m);
+        programFrame.push_back(p.frameMs);
+        minimalFrame.push_back(m.frameMs);
+        programPaintEvent.push_back(p.paintEventMs);
+        minimalPaintEvent.push_back(m.paintEventMs);
     }
-    const double p = median(program);
-    const double m = median(minimal);
+    const double pf = median(programFrame);
+    const double mf = median(minimalFrame);
+    const double pe = median(programPaintEvent);
+    const double me = median(minimalPaintEvent);
     std::printf("start-up to the window shown, %d rounds (medians)\n", rounds);
-    std::printf("  minimal Qt Widgets window:            %7.1f ms\n", m);
-    std::printf("  main window shown, adapters listed:   %7.1f ms\n", p);
-    std::printf("  ratio (program / minimal): %.2f\n", p / m);
+    std::printf("  first frame drawn:\n");
+    std::printf("    minimal Qt Widgets window:            %7.1f ms\n", mf);
+    std::printf("    main window, adapters listed:         %7.1f ms\n", pf);
+    std::printf("    ratio (program / minimal): %.2f\n", pf / mf);
+    std::printf("  first paint event (before anything is drawn):\n");
+    std::printf("    minimal Qt Widgets window:            %7.1f ms\n", me);
+    std::printf("    main window, adapters listed:         %7.1f ms\n", pe);
+    std::printf("    ratio (program / minimal): %.2f\n", pe / me);
     return 0;
 }

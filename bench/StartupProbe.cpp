@@ -1,15 +1,20 @@
 // One start for bench/startup: the program's windows (STARTUP_PROBE_PROGRAM) or a minimal Qt
-// Widgets program with one window. Prints the monotonic clock, in nanoseconds, at the moment
-// the window first painted (for the program: its main window, with its adapters listed by
-// then), and ends as soon as the event loop runs after that: the exit is not part of the start.
+// Widgets program with one window. Prints two moments of the monotonic clock, in nanoseconds:
+// when the window's first paint event arrived, and when its first frame was drawn (every
+// widget painted, fonts loaded for the text on it). For the program that is its main window,
+// with its adapters listed by then. Ends as soon as the event loop runs after that: the exit
+// is not part of the start.
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef STARTUP_PROBE_PROGRAM
 #include <QComboBox>
@@ -28,16 +33,18 @@ long long nowNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Notes when a window first paints, and whether its adapters were listed by then.
+// Notes when a window first paints and when that first frame is done, and whether its
+// adapters were listed by then.
 class FirstPaint : public QObject {
   public:
-    long long at = 0;
+    long long paintEventAt = 0;
+    long long frameDoneAt = 0;
     bool adaptersListed = false;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (at == 0 && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        if (event->type() == QEvent::Paint && paintEventAt == 0 && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow()) {
-            at = nowNs();
+            paintEventAt = nowNs();
 #ifdef STARTUP_PROBE_PROGRAM
             const auto* adapters =
                 watched->findChild<QComboBox*>(QStringLiteral("comboNetAdapter"));
@@ -45,16 +52,32 @@ class FirstPaint : public QObject {
 #else
             adaptersListed = true;
 #endif
-            // Ends once the event loop runs (at once for the minimal window, after the hidden
-            // dialogs are built for the program).
-            QTimer::singleShot(0, [this] { printAndEnd(); });
+        }
+        // A window draws its whole first frame while it handles the expose event that shows it:
+        // the event is handed on from here, and the frame is done when that returns.
+        if (event->type() == QEvent::Expose && watched->isWindowType() && frameDoneAt == 0 &&
+            !insideExpose_) {
+            insideExpose_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            insideExpose_ = false;
+            if (paintEventAt != 0) {
+                frameDoneAt = nowNs();
+                // For profiling the start alone (bench/startup-profile).
+                if (std::getenv("STARTUP_PROBE_END_AT_FRAME")) _exit(0);
+                // Ends once the event loop runs (at once for the minimal window, after the
+                // hidden dialogs are built for the program).
+                QTimer::singleShot(0, [this] { printAndEnd(); });
+            }
+            return true;
         }
         return false;
     }
 
   private:
+    bool insideExpose_ = false;
+
     void printAndEnd() const {
-        std::printf("%lld\n", at);
+        std::printf("%lld %lld\n", paintEventAt, frameDoneAt);
         std::fflush(stdout);
         _exit(adaptersListed ? 0 : 1);
     }

@@ -17,7 +17,8 @@
 namespace {
 
 void drawLogo(const glintra::BrandInfo& brand, const QString& folder) {
-    // Twice the shown size, so the picture stays sharp when scaled.
+    // Drawn at twice the shown size and smoothed down to it: the edges stay fine, and the
+    // program shows the picture as it is stored, with nothing to scale while it starts.
     const int w = brand.logoWidth * 2, h = brand.logoHeight * 2;
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -52,7 +53,10 @@ void drawLogo(const glintra::BrandInfo& brand, const QString& folder) {
     fill.setColorAt(1, QColor(42, 157, 143));
     p.fillPath(path, fill);
     p.end();
-    image.save(folder + QStringLiteral("/%1.png").arg(brand.logoResource));
+    image
+        .scaled(brand.logoWidth, brand.logoHeight, Qt::IgnoreAspectRatio,
+                Qt::SmoothTransformation)
+        .save(folder + QStringLiteral("/%1.png").arg(brand.logoResource));
 }
 
 void drawSeverity(const QString& name, const QColor& colour, const QString& mark, bool triangle,

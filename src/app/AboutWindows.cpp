@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/AboutTexts.h"
+#include "app/BrandLogo.h"
 #include "model/Brand.h"
 #include "model/Versions.h"
 
@@ -68,10 +69,7 @@ QLabel* TAboutBase::addLine(const char* name, const QString& text) {
 // and decoding four logos then would cost more than the main window itself.
 void TAboutBase::showEvent(QShowEvent* event) {
     if (Image1->pixmap().isNull()) {
-        const BrandInfo& logo = brandInfo(brand_);
-        Image1->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(logo.logoResource))
-                              .scaled(logo.logoWidth, logo.logoHeight, Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation));
+        Image1->setPixmap(brandLogo(brandInfo(brand_)));
     }
     QDialog::showEvent(event);
 }

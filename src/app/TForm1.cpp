@@ -1,6 +1,8 @@
 #include "app/TForm1.h"
 #include "app/BackupRestore.h"
+#include "app/BrandLogo.h"
 #include "app/ConfigFlow.h"
+#include "app/FirstShow.h"
 #include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
 #include "app/WriteCheckReport.h"
@@ -324,9 +326,7 @@ void TForm1::FormShow() {
 
     LogoImage = new QLabel(this);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoImage->setPixmap(QPixmap(QStringLiteral(":/images/%1.png").arg(brand.logoResource))
-                             .scaled(brand.logoWidth, brand.logoHeight, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation));
+    LogoImage->setPixmap(brandLogo(brand));
     LogoImage->setGeometry(width() - brand.logoWidth - 10, 0, brand.logoWidth, brand.logoHeight);
     LogoImage->show();
     // The tabs take clicks; the logo sits beside their headers, behind them.
@@ -446,8 +446,13 @@ void TForm1::diagnosticTabInit() {
     gridDiagnostic->setColumnWidth(2, 160);
     gridDiagnostic->setColumnWidth(3, gridDiagnostic->width() - 160 - 80 - 45 - 20);
     gridDiagnostic->setShowGrid(false);
-    gridDiagnostic->setStyleSheet(
-        QStringLiteral("QTableWidget::item { border-bottom: 1px solid palette(mid); }"));
+    // A line under each message. Set when the grid is first shown: a style sheet gives the grid
+    // a style of its own, which costs the start, and the Diagnostics tab is hidden in most
+    // builds.
+    onFirstShow(gridDiagnostic, [grid = gridDiagnostic] {
+        grid->setStyleSheet(
+            QStringLiteral("QTableWidget::item { border-bottom: 1px solid palette(mid); }"));
+    });
     gridDiagnostic->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridDiagnostic->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridDiagnostic->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QVariant>
 
 #include "protocol/Header.h"
@@ -33,6 +34,9 @@ Ipv4 ipv4Of(const QHostAddress& address) {
 
 UdpEndpoint::UdpEndpoint(Receiver receiver, QObject* parent)
     : QObject(parent), receiver_(std::move(receiver)) {
+    // Controllers answer on the local network, and broadcasts cannot pass a proxy: asking the
+    // system's proxy configuration would only start a resolver thread and wait for it.
+    socket_.setProxy(QNetworkProxy::NoProxy);
     connect(&socket_, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
 }
 

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
@@ -179,6 +180,9 @@ TransferResult FirmwareTransfer::transfer(const QHostAddress& host, quint16 port
     handedOver_ = 0;
     fileSize_ = file.size();
     QTcpSocket socket;
+    // The bootloader listens on the local network; a proxy from the system's settings could
+    // not carry its line-by-line exchange.
+    socket.setProxy(QNetworkProxy::NoProxy);
     connect(&socket, &QTcpSocket::bytesWritten, this, [this, fileSize = file.size()](qint64 n) {
         handedOver_ += n;
         emit progress(std::max<qint64>(0, handedOver_ - kLineBytes), fileSize);

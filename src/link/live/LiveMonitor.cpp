@@ -1,6 +1,7 @@
 #include "link/live/LiveMonitor.h"
 
 #include <QMetaObject>
+#include <QNetworkProxy>
 #include <QVariant>
 #include <cerrno>
 #include <cstring>
@@ -67,6 +68,8 @@ LiveMonitor::LiveMonitor(QObject* parent) : QObject(parent) {
 
 bool LiveMonitor::openSocket(QUdpSocket& socket, quint16 port) {
     socket.close();
+    // Lighting data is multicast and broadcast on the local network: never through a proxy.
+    socket.setProxy(QNetworkProxy::NoProxy);
     if (!socket.bind(QHostAddress::AnyIPv4, port,
                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         error_ = QStringLiteral("cannot listen on port %1: %2").arg(port).arg(socket.errorString());

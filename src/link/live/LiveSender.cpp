@@ -1,6 +1,7 @@
 #include "link/live/LiveSender.h"
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QVariant>
 #include <algorithm>
 #include <set>
@@ -77,6 +78,8 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
         return false;
     }
     socket_.close();
+    // Lighting data is multicast and broadcast on the local network: never through a proxy.
+    socket_.setProxy(QNetworkProxy::NoProxy);
     // Sending only from the adapter's address keeps every packet on that network.
     if (!socket_.bind(settings.adapter, 0, QAbstractSocket::DontShareAddress)) {
         error_ = QStringLiteral("cannot send from %1: %2")
