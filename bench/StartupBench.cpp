@@ -69,6 +69,27 @@ Start startOnce(const std::string& path) {
             static_cast<double>(frameDoneAt - start) / 1e6};
 }
 
+// The machine's pace drifts during a run (the rounds of one run may differ by half); a program
+// start and the minimal start right after it meet the same pace, so their ratio is steadier.
+double medianRatio(const std::vector<double>& program, const std::vector<double>& minimal) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < program.size() && i < minimal.size(); ++i) {
+        if (minimal[i] > 0) ratios.push_back(program[i] / minimal[i]);
+    }
+    return median(ratios);
+}
+
+// The rounds' figures in milliseconds, in the order they were taken.
+std::string rounded(const std::vector<double>& values) {
+    std::string text;
+    char one[32];
+    for (double v : values) {
+        std::snprintf(one, sizeof one, text.empty() ? "%.1f" : " %.1f", v);
+        text += one;
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -78,6 +99,14 @@ int main(int argc, char* argv[]) {
     }
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The program starts with the run's scratch settings (netns-run's GLINTRA_WORK_DIR), as on
+    // a machine where it never ran, and never with the user's own.
+    if (const char* work = std::getenv("GLINTRA_WORK_DIR"); work && *work) {
+        const std::string dir(work);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+    }
     // One start of each first, so that both find their libraries in the page cache.
     startOnce(argv[1]);
     startOnce(argv[2]);
@@ -106,9 +135,16 @@ int main(int argc, char* argv[]) {
     std::printf("    minimal Qt Widgets window:            %7.1f ms\n", mf);
     std::printf("    main window, adapters listed:         %7.1f ms\n", pf);
     std::printf("    ratio (program / minimal): %.2f\n", pf / mf);
+    std::printf("    median of the rounds' own ratios (each program start against the minimal start "
+                "right after it): %.2f\n",
+                medianRatio(programFrame, minimalFrame));
+    std::printf("    rounds, minimal: %s\n", rounded(minimalFrame).c_str());
+    std::printf("    rounds, program: %s\n", rounded(programFrame).c_str());
     std::printf("  first paint event (before anything is drawn):\n");
     std::printf("    minimal Qt Widgets window:            %7.1f ms\n", me);
     std::printf("    main window, adapters listed:         %7.1f ms\n", pe);
     std::printf("    ratio (program / minimal): %.2f\n", pe / me);
+    std::printf("    median of the rounds' own ratios: %.2f\n",
+                medianRatio(programPaintEvent, minimalPaintEvent));
     return 0;
 }
