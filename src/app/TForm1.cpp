@@ -5,6 +5,7 @@
 #include "app/FirstShow.h"
 #include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
+#include "app/RepaintPacer.h"
 #include "app/WriteCheckReport.h"
 
 #include <QCheckBox>
@@ -253,6 +254,7 @@ void TForm1::buildControls() {
     Network_Grid = new QTableView(NetworkDevices);
     named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
     Network_Grid->setModel(deviceList_);
+    new RepaintPacer(Network_Grid, 40);
     Network_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Network_Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Network_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
