@@ -6,13 +6,13 @@
 #include "cli/RecordFields.h"
 #include "cli/SessionRestoreChannel.h"
 #include "cli/Values.h"
-#include "rules/restore/RestoreRules.h"
 #include "link/backup/BackupFile.h"
 #include "link/ops/BackupOperation.h"
 #include "link/ops/RestoreOperation.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "model/SavedController.h"
+#include "rules/restore/RestoreRules.h"
 
 namespace glintra::cli {
 
@@ -124,9 +124,8 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
         }
     }
     for (const Ipv4& address : keep) {
-        const bool answered = std::any_of(found.begin(), found.end(), [&](const auto& r) {
-            return r.CurrentIP == address;
-        });
+        const bool answered = std::any_of(found.begin(), found.end(),
+                                          [&](const auto& r) { return r.CurrentIP == address; });
         if (!answered) {
             return session.fail(
                 QStringLiteral("--only %1: no controller of the backup answered from there")
@@ -202,9 +201,9 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
             case ops::RestoreTarget::State::AnsweredTwice:
                 session.fail(
                     QStringLiteral("%1; name the one to restore onto with --only %2 --to ADDRESS")
-                        .arg(fromUtf8(rules::answeredTwiceText(
-                                 {saved.identity.mac, target.addresses},
-                                 macOf(saved).toStdString())),
+                        .arg(fromUtf8(
+                                 rules::answeredTwiceText({saved.identity.mac, target.addresses},
+                                                          macOf(saved).toStdString())),
                              macOf(saved)));
                 ++failed;
                 break;
@@ -232,15 +231,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
     for (const PlannedRestore& p : planned) {
         if (!p.plan.changes.empty()) toSend.push_back(&p.plan);
     }
-    SessionRestoreChannel channel(session);
-    ops::sendRestores(toSend, channel, [&](const ops::RestoreResult& result) {
-        if (!result.verified) {
-            session.fail(result.failure);
-            ++failed;
-            return;
-        }
-        session.out() << "Restored and verified " << describe(result.record) << Qt::endl;
-    });
+    failed += sendRestoresReported(session, toSend, QStringLiteral("Restored"));
     if (failed) {
         return session.fail(
             QStringLiteral("%1 of %2 controller(s) failed").arg(failed).arg(chosen->size()));

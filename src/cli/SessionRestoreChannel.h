@@ -20,4 +20,23 @@ class SessionRestoreChannel : public ops::RestoreChannel {
     Session& session_;
 };
 
+// Sends each plan through the restore operation and reports every controller: "<done> and
+// verified <controller>" on standard output, or the failure as an error. Returns how many
+// failed.
+inline int sendRestoresReported(Session& session,
+                                const std::vector<const rules::RestorePlan*>& plans,
+                                const QString& done) {
+    int failed = 0;
+    SessionRestoreChannel channel(session);
+    ops::sendRestores(plans, channel, [&](const ops::RestoreResult& result) {
+        if (!result.verified) {
+            session.fail(result.failure);
+            ++failed;
+            return;
+        }
+        session.out() << done << " and verified " << describe(result.record) << Qt::endl;
+    });
+    return failed;
+}
+
 }  // namespace glintra::cli

@@ -148,16 +148,7 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
         return session.fail(QStringLiteral("nothing sent"));
     }
 
-    int failed = 0;
-    SessionRestoreChannel channel(session);
-    ops::sendRestores(toSend, channel, [&](const ops::RestoreResult& result) {
-        if (!result.verified) {
-            session.fail(result.failure);
-            ++failed;
-            return;
-        }
-        session.out() << "Configured and verified " << describe(result.record) << Qt::endl;
-    });
+    const int failed = sendRestoresReported(session, toSend, QStringLiteral("Configured"));
     if (failed + notTaken > 0) {
         return session.fail(
             QStringLiteral("%1 xLights controller(s) not taken").arg(failed + notTaken));

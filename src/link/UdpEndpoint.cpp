@@ -3,13 +3,9 @@
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
-#include <QVariant>
 
+#include "link/SocketBuffers.h"
 #include "protocol/Header.h"
-
-#ifdef __linux__
-#include <sys/socket.h>
-#endif
 
 namespace glintra {
 
@@ -44,20 +40,8 @@ bool UdpEndpoint::bindTo(const QHostAddress& address) {
     socket_.close();
     if (!socket_.bind(address, kPort, QAbstractSocket::DontShareAddress)) return false;
     // Broadcast sending is on for every UDP socket Qt opens (SO_BROADCAST).
-    enlargeReceiveBuffer();
+    enlargeReceiveBuffer(socket_, kReceiveBufferBytes);
     return true;
-}
-
-void UdpEndpoint::enlargeReceiveBuffer() {
-#ifdef __linux__
-    // SO_RCVBUFFORCE passes the system's limit when the program may; otherwise SO_RCVBUF
-    // takes as much as the limit allows.
-    const int fd = static_cast<int>(socket_.socketDescriptor());
-    int bytes = kReceiveBufferBytes;
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
-#endif
-    socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                            QVariant(kReceiveBufferBytes));
 }
 
 bool UdpEndpoint::send(const QString& ip, const std::vector<uint8_t>& datagram) {

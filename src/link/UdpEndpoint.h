@@ -40,7 +40,6 @@ class UdpEndpoint : public QObject {
 
   private:
     void readPending();
-    void enlargeReceiveBuffer();
 
     QUdpSocket socket_;
     Receiver receiver_;

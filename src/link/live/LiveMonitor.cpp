@@ -2,14 +2,12 @@
 
 #include <QMetaObject>
 #include <QNetworkProxy>
-#include <QVariant>
 #include <cerrno>
 #include <cstring>
 #include <span>
 
-#ifdef __linux__
-#include <sys/socket.h>
-#endif
+#include "link/SocketBuffers.h"
+#include "link/live/MulticastGroup.h"
 
 namespace glintra {
 
@@ -24,21 +22,6 @@ constexpr int kLargestDatagram = 2048;
 std::span<const uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const uint8_t*>(data.constData()),
             static_cast<std::size_t>(data.size())};
-}
-
-QHostAddress groupOf(uint16_t universe) {
-    const auto g = e131::multicastGroup(universe);
-    return QHostAddress(quint32{g[0]} << 24 | quint32{g[1]} << 16 | quint32{g[2]} << 8 | g[3]);
-}
-
-void enlargeReceiveBuffer(QUdpSocket& socket) {
-#ifdef __linux__
-    const int fd = static_cast<int>(socket.socketDescriptor());
-    int bytes = kReceiveBufferBytes;
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0) return;
-#endif
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                           QVariant(kReceiveBufferBytes));
 }
 
 QString fromNul(const std::string& text) {
@@ -75,7 +58,7 @@ bool LiveMonitor::openSocket(QUdpSocket& socket, quint16 port) {
         error_ = QStringLiteral("cannot listen on port %1: %2").arg(port).arg(socket.errorString());
         return false;
     }
-    enlargeReceiveBuffer(socket);
+    enlargeReceiveBuffer(socket, kReceiveBufferBytes);
     return true;
 }
 
@@ -130,7 +113,7 @@ void LiveMonitor::joinGroups(const std::vector<uint16_t>& universes) {
         if (!joined.insert(universe).second) continue;
         if (!joinProblem_.isEmpty()) continue;
         errno = 0;
-        if (sacn_.joinMulticastGroup(groupOf(universe), interface_)) {
+        if (sacn_.joinMulticastGroup(sacnGroupOf(universe), interface_)) {
             ++groupsJoined_;
         } else {
             const int error = errno;

@@ -13,17 +13,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/SocketBuffers.h"
+#include "link/live/MulticastGroup.h"
+
 namespace glintra {
 
 namespace {
 
 // Room for one frame of a thousand universes (638 bytes each) queued at once.
 constexpr int kSendBufferBytes = 4 * 1024 * 1024;
-
-QHostAddress groupOf(uint16_t universe) {
-    const auto g = e131::multicastGroup(universe);
-    return QHostAddress(quint32{g[0]} << 24 | quint32{g[1]} << 16 | quint32{g[2]} << 8 | g[3]);
-}
 
 // The interface that holds `address`, for the multicast interface option.
 QNetworkInterface interfaceOf(const QHostAddress& address) {
@@ -33,16 +31,6 @@ QNetworkInterface interfaceOf(const QHostAddress& address) {
         }
     }
     return {};
-}
-
-void enlargeSendBuffer(QUdpSocket& socket) {
-#ifdef __linux__
-    // SO_SNDBUFFORCE passes the system's limit when the program may.
-    const int fd = static_cast<int>(socket.socketDescriptor());
-    int bytes = kSendBufferBytes;
-    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof bytes) == 0) return;
-#endif
-    socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, QVariant(kSendBufferBytes));
 }
 
 }  // namespace
@@ -86,7 +74,7 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
                      .arg(settings.adapter.toString(), socket_.errorString());
         return false;
     }
-    enlargeSendBuffer(socket_);
+    enlargeSendBuffer(socket_, kSendBufferBytes);
     const QNetworkInterface interface = interfaceOf(settings.adapter);
     if (interface.isValid()) socket_.setMulticastInterface(interface);
     socket_.setSocketOption(QAbstractSocket::MulticastTtlOption, settings.multicastTtl);
@@ -100,7 +88,8 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
         std::vector<Destination> to;
         const bool sacn = stream.protocol == fleet::kProtocolSacn;
         const quint16 port = sacn ? e131::kPort : artnet::kPort;
-        if (sacn && stream.unicastTo.empty()) to.push_back({groupOf(stream.universe).toIPv4Address(), port});
+        if (sacn && stream.unicastTo.empty())
+            to.push_back({sacnGroupOf(stream.universe).toIPv4Address(), port});
         for (const QHostAddress& a : stream.unicastTo) to.push_back({a.toIPv4Address(), port});
         destinations_.push_back(std::move(to));
     }
@@ -182,8 +171,9 @@ void LiveSender::sendDiscovery() {
         if (s.protocol == fleet::kProtocolSacn) universes.insert(s.universe);
     }
     const std::vector<uint16_t> list(universes.begin(), universes.end());
-    for (const auto& page : e131::encodeDiscovery(settings_.identity.cid, settings_.identity.name, list)) {
-        sendTo(page, {groupOf(e131::kDiscoveryUniverse).toIPv4Address(), e131::kPort});
+    for (const auto& page :
+         e131::encodeDiscovery(settings_.identity.cid, settings_.identity.name, list)) {
+        sendTo(page, {sacnGroupOf(e131::kDiscoveryUniverse).toIPv4Address(), e131::kPort});
     }
 }
 
