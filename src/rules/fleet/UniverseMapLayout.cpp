@@ -107,10 +107,15 @@ UniverseMapLayout layoutUniverseMap(std::span<const PatchRow> rows,
         if (!shared) continue;
         for (MapLane* lane : {&a, &b}) {
             const PatchRow& row = rows[lane->row];
-            lane->overlaps.push_back(
-                {stretchOf(section, row, shared->first.universe, shared->first.firstChannel,
-                           shared->last.universe, shared->last.lastChannel),
-                 k});
+            MapStretch stretch =
+                stretchOf(section, row, shared->first.universe, shared->first.firstChannel,
+                          shared->last.universe, shared->last.lastChannel);
+            // A record may claim a start channel past its universe's end: its bar then starts
+            // inside the next universe, where the shared channels are counted from channel 1.
+            // The overlap is drawn on the bar, and not at all where none of it is on the bar.
+            stretch.start = std::max(stretch.start, lane->bar.start);
+            stretch.end = std::min(stretch.end, lane->bar.end);
+            if (stretch.start < stretch.end) lane->overlaps.push_back({stretch, k});
         }
     }
     return layout;

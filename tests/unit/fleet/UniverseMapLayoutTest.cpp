@@ -134,6 +134,23 @@ TEST(UniverseMapLayout, AnOverlapMarksTheSharedStretchOnBothLanes) {
     EXPECT_EQ(section.lanes[2].controller, 1u);
 }
 
+// A record may claim a start channel past its universe's end (channel 515 of universe 258 is
+// channel 5 of universe 259): the bar starts there, and the overlap stays on the bar.
+TEST(UniverseMapLayout, AnOverlapStaysOnBarsThatStartPastTheirUniversesEnd) {
+    const std::vector<PatchRow> rows = {row(0, 1, 0, false, 258, 515, 259, 7),
+                                        row(1, 1, 0, false, 258, 515, 259, 7)};
+    const std::vector<Conflict> conflicts = {
+        {ConflictKind::UniverseOverlap, 0, 1, 1, 1, "universe 259 channels 5-7 used twice"}};
+    const UniverseMapLayout layout = layoutUniverseMap(rows, conflicts);
+    ASSERT_EQ(layout.sections.size(), 1u);
+    for (const MapLane& lane : layout.sections[0].lanes) {
+        ASSERT_EQ(lane.overlaps.size(), 1u);
+        EXPECT_GE(lane.overlaps[0].stretch.start, lane.bar.start);
+        EXPECT_LE(lane.overlaps[0].stretch.end, lane.bar.end);
+        EXPECT_LT(lane.overlaps[0].stretch.start, lane.overlaps[0].stretch.end);
+    }
+}
+
 // Conflicts of other kinds, or naming outputs the rows do not hold, mark nothing.
 TEST(UniverseMapLayout, OnlyOverlapsOfListedOutputsAreMarked) {
     const std::vector<PatchRow> rows = {row(0, 1, 0, false, 1, 1, 1, 100),
