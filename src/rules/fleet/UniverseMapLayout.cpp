@@ -47,15 +47,30 @@ double positionOf(const MapSection& section, const PatchRow& row, int64_t univer
     return section.columnOf(universe) + static_cast<double>(channel - 1) / perUniverse;
 }
 
+// A universe and channel with the channel inside the universe. A record may claim a start
+// channel past its universe's end (channel 515 of a universe of 510): the output's data then
+// goes on in the following universes, as the end the record's pixels reach is counted. A
+// channel below 1 is taken as the universe's first.
+struct Place {
+    int64_t universe;
+    int64_t channel;
+};
+
+Place carried(int64_t universe, int64_t channel, int64_t perUniverse) {
+    channel = std::max<int64_t>(channel, 1);
+    universe += (channel - 1) / perUniverse;
+    channel = (channel - 1) % perUniverse + 1;
+    if (universe > kHighestUniverse) return {kHighestUniverse, perUniverse};
+    return {std::max<int64_t>(universe, 0), channel};
+}
+
 MapStretch stretchOf(const MapSection& section, const PatchRow& row, int64_t fromUniverse,
                      int64_t fromChannel, int64_t toUniverse, int64_t toChannel) {
-    if (toUniverse > kHighestUniverse) {
-        toUniverse = kHighestUniverse;
-        toChannel = rules::channelsPerUniverse(row.fourColour);
-    }
-    fromUniverse = std::clamp<int64_t>(fromUniverse, 0, kHighestUniverse);
-    return {positionOf(section, row, fromUniverse, fromChannel),
-            positionOf(section, row, toUniverse, toChannel + 1)};
+    const int64_t perUniverse = rules::channelsPerUniverse(row.fourColour);
+    const Place from = carried(fromUniverse, fromChannel, perUniverse);
+    const Place to = carried(toUniverse, toChannel, perUniverse);
+    const double start = positionOf(section, row, from.universe, from.channel);
+    return {start, std::max(start, positionOf(section, row, to.universe, to.channel + 1))};
 }
 
 }  // namespace
@@ -110,9 +125,8 @@ UniverseMapLayout layoutUniverseMap(std::span<const PatchRow> rows,
             MapStretch stretch =
                 stretchOf(section, row, shared->first.universe, shared->first.firstChannel,
                           shared->last.universe, shared->last.lastChannel);
-            // A record may claim a start channel past its universe's end: its bar then starts
-            // inside the next universe, where the shared channels are counted from channel 1.
-            // The overlap is drawn on the bar, and not at all where none of it is on the bar.
+            // The shared channels are counted from the universes the records name, the bar
+            // from where the data really starts: the overlap is drawn where it lies on the bar.
             stretch.start = std::max(stretch.start, lane->bar.start);
             stretch.end = std::min(stretch.end, lane->bar.end);
             if (stretch.start < stretch.end) lane->overlaps.push_back({stretch, k});

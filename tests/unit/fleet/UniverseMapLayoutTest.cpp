@@ -151,6 +151,38 @@ TEST(UniverseMapLayout, AnOverlapStaysOnBarsThatStartPastTheirUniversesEnd) {
     }
 }
 
+// A start channel past its universe's end is carried into the following universes, as the
+// record's end is counted; near the last universe the bar is cut at the map's end and never
+// starts after it ends.
+TEST(UniverseMapLayout, AStartChannelPastItsUniversesEndIsCarriedOn) {
+    const struct {
+        const char* name;
+        PatchRow row;
+        int64_t startUniverse;
+        double startFraction;
+        int64_t endUniverse;
+        double endFraction;
+    } cases[] = {
+        {"channel 515 of 510", row(0, 1, 0, false, 258, 515, 259, 7), 259, 4.0 / 510, 259,
+         7.0 / 510},
+        {"far past the last universe", row(0, 1, 0, true, 65535, 15361, 65565, 28), 65535,
+         511.0 / 512, 65535, 1.0},
+        {"channel 0 is the first", row(0, 1, 0, false, 4, 0, 4, 3), 4, 0.0, 4, 3.0 / 510},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PatchRow> rows = {c.row};
+        const UniverseMapLayout layout = layoutUniverseMap(rows, {});
+        ASSERT_EQ(layout.sections.size(), 1u);
+        const MapSection& section = layout.sections[0];
+        ASSERT_EQ(section.lanes.size(), 1u);
+        const MapStretch bar = section.lanes[0].bar;
+        EXPECT_DOUBLE_EQ(bar.start, section.columnOf(c.startUniverse) + c.startFraction);
+        EXPECT_DOUBLE_EQ(bar.end, section.columnOf(c.endUniverse) + c.endFraction);
+        EXPECT_LE(bar.end, static_cast<double>(section.columns.size()));
+    }
+}
+
 // Conflicts of other kinds, or naming outputs the rows do not hold, mark nothing.
 TEST(UniverseMapLayout, OnlyOverlapsOfListedOutputsAreMarked) {
     const std::vector<PatchRow> rows = {row(0, 1, 0, false, 1, 1, 1, 100),
