@@ -6,7 +6,8 @@
 
 namespace glintra {
 
-// The brand's logo from the program's resources, at the size its windows show it.
+// The brand's logo as the program carries it, at the size its windows show it; a null
+// pixmap for a logo the program does not have.
 QPixmap brandLogo(const BrandInfo& brand);
 
 }  // namespace glintra

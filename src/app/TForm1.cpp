@@ -5,6 +5,7 @@
 #include "app/FirstShow.h"
 #include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
+#include "app/RegularFaceHeader.h"
 #include "app/RepaintPacer.h"
 #include "app/WriteCheckReport.h"
 
@@ -253,6 +254,7 @@ void TForm1::buildControls() {
     deviceList_ = &link_->devices();
     Network_Grid = new QTableView(NetworkDevices);
     named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
+    Network_Grid->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, Network_Grid));
     Network_Grid->setModel(deviceList_);
     new RepaintPacer(Network_Grid, 40);
     Network_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -438,6 +440,7 @@ void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device
 }
 
 void TForm1::diagnosticTabInit() {
+    gridDiagnostic->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
     gridDiagnostic->setColumnCount(4);
     gridDiagnostic->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Time"), QStringLiteral("Device"), QStringLiteral("Message")});
