@@ -5,6 +5,7 @@
 // the minimal window has loaded a font, which the program's window does while it is built.
 // Run by bench/startup.
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -106,6 +107,10 @@ int main(int argc, char* argv[]) {
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+        // A runtime folder of its own (Qt wants it private), or every start warns of its lack.
+        const std::string runtime = dir + "/runtime";
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     // One start of each first, so that both find their libraries in the page cache.
     startOnce(argv[1]);

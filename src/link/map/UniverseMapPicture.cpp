@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+
+#include "link/map/SvgOutput.h"
 
 namespace glintra::map {
 
@@ -316,13 +317,13 @@ bool writeUniverseMap(const UniverseMapPicture& picture, const QString& path, QS
     const QSize size = picture.size();
     bool drawn = true;
     if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Universe map"));
+        SvgOutput svg(&file, size, QStringLiteral("Universe map"));
+        if (!svg.device()) {
+            error = QStringLiteral("%1: %2").arg(path, svg.error());
+            return false;
+        }
         QPainter painter;
-        drawn = painter.begin(&svg);
+        drawn = painter.begin(svg.device());
         if (drawn) {
             picture.paint(painter);
             drawn = painter.end();

@@ -356,6 +356,21 @@ TEST(CliPatch, MapIsDrawnWithoutADisplay) {
     EXPECT_EQ(gif.exitCode, 2) << describe(gif);
     EXPECT_TRUE(gif.err.contains(".svg or .png")) << describe(gif);
     EXPECT_TRUE(gif.out.isEmpty()) << describe(gif);
+
+    // A copy of the program with no SVG module beside it says so and writes no file.
+    const QString alone = folder.filePath("alone");
+    ASSERT_TRUE(QDir().mkpath(alone));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("GLINTRA_CLI_BIN"), alone + "/glintra"));
+    const QString noSvg = folder.filePath("nosvg.svg");
+    QProcess process;
+    process.start(alone + "/glintra", {"patch", "--map", noSvg});
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("could not write the map") && err.contains("SVG output is not available"))
+        << err.toStdString();
+    EXPECT_FALSE(QFile::exists(noSvg));
 }
 
 TEST(CliPatchClean, NoConflictExitsWithZero) {
