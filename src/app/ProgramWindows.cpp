@@ -25,7 +25,15 @@ bool showAndPaint(TForm1& form) {
         if ((window && window->isExposed()) || waited.elapsed() >= kLongestExposeWaitMs) break;
         QThread::msleep(1);
     }
+    form.finishBuilding();
     return true;
+}
+
+// The main window shown before the dialogs also leaves what it hides at first for after its
+// first frame.
+MainWindowSettings forShowing(MainWindowSettings settings, MainWindowShown shown) {
+    if (shown == MainWindowShown::BeforeTheDialogs) settings.diagnosticsGridLater = true;
+    return settings;
 }
 
 EditorContext editorContextOf(TForm1& form) {
@@ -55,7 +63,7 @@ FirmwareContext firmwareContextOf(TForm1& form) {
 }
 
 ProgramWindows::ProgramWindows(MainWindowSettings settings, MainWindowShown shown)
-    : Form1(std::move(settings)),
+    : Form1(forShowing(std::move(settings), shown)),
       shownBeforeTheDialogs_(shown == MainWindowShown::BeforeTheDialogs && showAndPaint(Form1)),
       editorContext(editorContextOf(Form1)),
       GlintraConfig(editorContext, &Form1),

@@ -104,7 +104,7 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
 
     buildControls();
     buildInstallation();
-    diagnosticTabInit();
+    if (!settings_.diagnosticsGridLater) finishBuilding();
     writeCheck_ = new WriteCheckReport(
         *link_,
         {.errorRow = [this](const QStringList& device,
@@ -276,8 +276,6 @@ void TForm1::buildControls() {
     numAutoPollTime->setValue(1000);
     checkBoxAutoPoll = new QCheckBox(QStringLiteral("Enabled"), DiagnosticsTab);
     named(checkBoxAutoPoll, "checkBoxAutoPoll")->setGeometry(275, 10, 100, 26);
-    gridDiagnostic = new QTableWidget(DiagnosticsTab);
-    named(gridDiagnostic, "gridDiagnostic")->setGeometry(0, 44, 731, 407);
     // Shown once the grid has dropped its oldest rows, so that nobody takes the grid for the
     // whole history.
     lblDiagnosticsDropped = new QLabel(DiagnosticsTab);
@@ -417,6 +415,7 @@ void TForm1::showDiagnostic(const DiagnosticMessage& message) {
 
 void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device,
                               const QString& message) {
+    finishBuilding();
     const QLocale locale = QLocale();
     const QString time = longTimeWithoutZone(locale) + QLatin1Char('\n') +
                          locale.toString(QDate::currentDate(), QLocale::ShortFormat);
@@ -437,6 +436,18 @@ void TForm1::addDiagnosticRow(const QString& severity, const QStringList& device
                                        .arg(kDiagnosticRowsKept)
                                        .arg(diagnosticRowsDropped_));
     lblDiagnosticsDropped->show();
+}
+
+void TForm1::finishBuilding() {
+    if (gridDiagnostic) return;
+    gridDiagnostic = new QTableWidget(DiagnosticsTab);
+    gridDiagnostic->setObjectName(QStringLiteral("gridDiagnostic"));
+    gridDiagnostic->setGeometry(0, 44, 731, 407);
+    diagnosticTabInit();
+    // In the tab order and the stacking where the tab's other controls put it.
+    QWidget::setTabOrder(checkBoxAutoPoll, gridDiagnostic);
+    gridDiagnostic->stackUnder(lblDiagnosticsDropped);
+    gridDiagnostic->setVisible(true);
 }
 
 void TForm1::diagnosticTabInit() {

@@ -54,6 +54,10 @@ struct MainWindowSettings {
     // Where the installation window keeps its place; empty: the one under the user's
     // configuration directory.
     QString windowSettingsFile = {};
+    // The diagnostics grid is built by finishBuilding(), once the window has been painted (the
+    // program's own start: the grid is hidden at first and costs the start more than any other
+    // control), or by the first message for it; otherwise while the window is built.
+    bool diagnosticsGridLater = false;
 };
 
 // The main window: adapter choice, search and the device list, diagnostics. It binds its
@@ -66,6 +70,10 @@ class TForm1 : public QWidget {
 
     explicit TForm1(MainWindowSettings settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // Builds what the window left for after its first frame (the diagnostics grid, see
+    // MainWindowSettings::diagnosticsGridLater); nothing when everything is built.
+    void finishBuilding();
 
     // The configuration dialogs: the first show dresses them (the configuration dialog's caption
     // and the advanced output dialog's tab order) and the configuration flows fill and show them.

@@ -339,6 +339,33 @@ TEST_F(MainWindowTest, DiagnosticFloodKeepsTheNewestRowsAndSaysOlderWereRemoved)
               QStringLiteral("Newest %1 messages shown; %2 older removed").arg(kCap).arg(kExtra));
 }
 
+// A window that leaves its diagnostics grid for after its first frame builds it for the first
+// message that comes before then, in its place among the tab's controls; building what is
+// left afterwards changes nothing.
+TEST_F(MainWindowTest, DiagnosticsGridLeftForLaterIsBuiltByTheFirstMessage) {
+    MainWindowSettings settings = settingsWith({kLoopback}, 1, true);
+    settings.diagnosticsGridLater = true;
+    auto window = open(std::move(settings));
+    EXPECT_EQ(window->findChild<QTableWidget*>(QStringLiteral("gridDiagnostic")), nullptr);
+
+    auto source = controllerAt({10, 0, 0, 5}, u"Rig", u"Glintra 16 MkII");
+    test::PeerSocket peer;
+    peer.sendTo("127.0.0.1", sim::diagnosticMessage(source, 2, "before the grid"));
+    QTableWidget* grid = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        grid = window->findChild<QTableWidget*>(QStringLiteral("gridDiagnostic"));
+        return grid && grid->rowCount() == 1;
+    }));
+    EXPECT_EQ(grid->item(0, 3)->text(), "before the grid");
+    EXPECT_EQ(grid->parentWidget(), control<QWidget>(window.get(), "DiagnosticsTab"));
+    EXPECT_EQ(control<QCheckBox>(window.get(), "checkBoxAutoPoll")->nextInFocusChain(), grid);
+    EXPECT_EQ(grid->columnWidth(3), grid->width() - 160 - 80 - 45 - 20);
+
+    window->finishBuilding();
+    EXPECT_EQ(window->findChildren<QTableWidget*>(QStringLiteral("gridDiagnostic")).size(), 1);
+    EXPECT_EQ(grid->rowCount(), 1);
+}
+
 // Rows are fitted to their contents once they come into view: when the tab is shown, and
 // when the user scrolls to them.
 TEST_F(MainWindowTest, DiagnosticRowsFitTheirContentsOnceInView) {

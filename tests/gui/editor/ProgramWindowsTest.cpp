@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "EditorGuiTest.h"
 #include "app/ProgramWindows.h"
@@ -53,11 +54,13 @@ TEST(ProgramWindowsTest, MainWindowShownBeforeTheDialogs) {
     struct FirstPaint : QObject {
         bool painted = false;
         qsizetype dialogsThen = -1;
+        bool gridThen = true;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (!painted && event->type() == QEvent::Paint &&
                 watched->objectName() == QStringLiteral("Form1")) {
                 painted = true;
                 dialogsThen = watched->findChildren<QDialog*>().size();
+                gridThen = watched->findChild<QTableWidget*>(QStringLiteral("gridDiagnostic"));
             }
             return false;
         }
@@ -68,6 +71,9 @@ TEST(ProgramWindowsTest, MainWindowShownBeforeTheDialogs) {
 
     EXPECT_TRUE(paint.painted);
     EXPECT_EQ(paint.dialogsThen, 0);
+    // The hidden diagnostics grid is built after the first frame, before the dialogs.
+    EXPECT_FALSE(paint.gridThen);
+    EXPECT_NE(windows.Form1.findChild<QTableWidget*>(QStringLiteral("gridDiagnostic")), nullptr);
     EXPECT_TRUE(windows.Form1.isVisible());
     EXPECT_EQ(control<QComboBox>(&windows.Form1, "comboNetAdapter")->count(), 1);
     EXPECT_EQ(windows.GlintraConfig.windowTitle(), QStringLiteral("Tavrel Configuration"));
