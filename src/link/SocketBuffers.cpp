@@ -11,6 +11,15 @@ namespace glintra {
 
 namespace {
 
+// The options that pass the system's limit, where there are such (Linux, with the right).
+#ifdef __linux__
+constexpr int kForceReceive = SO_RCVBUFFORCE;
+constexpr int kForceSend = SO_SNDBUFFORCE;
+#else
+constexpr int kForceReceive = 0;
+constexpr int kForceSend = 0;
+#endif
+
 void enlarge(QAbstractSocket& socket, int bytes, [[maybe_unused]] int forcedOption,
              QAbstractSocket::SocketOption option) {
 #ifdef __linux__
@@ -23,19 +32,11 @@ void enlarge(QAbstractSocket& socket, int bytes, [[maybe_unused]] int forcedOpti
 }  // namespace
 
 void enlargeReceiveBuffer(QAbstractSocket& socket, int bytes) {
-#ifdef __linux__
-    enlarge(socket, bytes, SO_RCVBUFFORCE, QAbstractSocket::ReceiveBufferSizeSocketOption);
-#else
-    enlarge(socket, bytes, 0, QAbstractSocket::ReceiveBufferSizeSocketOption);
-#endif
+    enlarge(socket, bytes, kForceReceive, QAbstractSocket::ReceiveBufferSizeSocketOption);
 }
 
 void enlargeSendBuffer(QAbstractSocket& socket, int bytes) {
-#ifdef __linux__
-    enlarge(socket, bytes, SO_SNDBUFFORCE, QAbstractSocket::SendBufferSizeSocketOption);
-#else
-    enlarge(socket, bytes, 0, QAbstractSocket::SendBufferSizeSocketOption);
-#endif
+    enlarge(socket, bytes, kForceSend, QAbstractSocket::SendBufferSizeSocketOption);
 }
 
 }  // namespace glintra
