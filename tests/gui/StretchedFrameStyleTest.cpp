@@ -46,7 +46,7 @@ class StretchedFrameStyleTest : public ::testing::Test {
     void expectSamePixels(QSize canvas, const Draw& draw, const QString& what) {
         const QImage expected = drawnBy(*fusion, canvas, draw);
         const QImage drawn = drawnBy(stretched, canvas, draw);
-        EXPECT_EQ(drawn, expected) << what;
+        EXPECT_TRUE(drawn == expected) << what;
     }
 };
 
@@ -144,7 +144,7 @@ TEST_F(StretchedFrameStyleTest, ATabbedListLooksTheSame) {
     };
     auto stock = build(nullptr);
     auto ours = build(&stretched);
-    EXPECT_EQ(ours->grab().toImage(), stock->grab().toImage());
+    EXPECT_TRUE(ours->grab().toImage() == stock->grab().toImage());
 }
 
 // Threads Qt's global pool has started, by the names they run under.
