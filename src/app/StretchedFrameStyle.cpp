@@ -66,11 +66,14 @@ bool drawStretched(QPainter* painter, const QRect& target, QSize small, Rows str
             const QRect to(target.x() + column.targetStart, target.y() + row.targetStart,
                            column.targetLength, row.targetLength);
             // A single opaque pixel (the frame's inside) fills like the style's own fill.
-            const QRgb pixel = picture.pixel(from.topLeft());
-            if (from.size() == QSize(1, 1) && qAlpha(pixel) == 255)
-                painter->fillRect(to, QColor::fromRgb(pixel));
-            else
-                painter->drawImage(to, picture, from);
+            if (from.size() == QSize(1, 1)) {
+                const QRgb pixel = picture.pixel(from.topLeft());
+                if (qAlpha(pixel) == 255) {
+                    painter->fillRect(to, QColor::fromRgb(pixel));
+                    continue;
+                }
+            }
+            painter->drawImage(to, picture, from);
         }
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
@@ -117,15 +120,15 @@ void StretchedFrameStyle::drawControl(ControlElement element, const QStyleOption
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-QStyle* stretchedFrameStyle() {
+void useStretchedFrames(QWidget* widget) {
     static QPointer<QStyle> style;
     if (!style) {
         if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive))
-            return nullptr;
+            return;
         style = new StretchedFrameStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         style->setParent(qApp);
     }
-    return style;
+    widget->setStyle(style);
 }
 
 }  // namespace glintra

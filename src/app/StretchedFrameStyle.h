@@ -24,9 +24,9 @@ class StretchedFrameStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
 };
 
-// The program's one StretchedFrameStyle, or nothing when the application's style is not
-// Fusion: another style's frames need not be alike along their edges. It lives as long as the
-// application.
-QStyle* stretchedFrameStyle();
+// Gives `widget` (a tab widget, a horizontal header) the program's one StretchedFrameStyle,
+// which lives as long as the application; leaves it as it is when the application's style is
+// not Fusion: another style's frames need not be alike along their edges.
+void useStretchedFrames(QWidget* widget);
 
 }  // namespace glintra

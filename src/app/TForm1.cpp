@@ -6,8 +6,8 @@
 #include "app/FleetTracker.h"
 #include "app/LazyRowHeights.h"
 #include "app/RegularFaceHeader.h"
-#include "app/StretchedFrameStyle.h"
 #include "app/RepaintPacer.h"
+#include "app/StretchedFrameStyle.h"
 #include "app/WriteCheckReport.h"
 
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -227,7 +226,7 @@ void TForm1::buildControls() {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     tabControl1->setGeometry(0, 40, 737, 481);
-    if (QStyle* stretched = stretchedFrameStyle()) tabControl1->setStyle(stretched);
+    useStretchedFrames(tabControl1);
 
     NetworkDevices = new QWidget;
     NetworkDevices->setObjectName(QStringLiteral("NetworkDevices"));
@@ -258,8 +257,7 @@ void TForm1::buildControls() {
     Network_Grid = new QTableView(NetworkDevices);
     named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
     Network_Grid->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, Network_Grid));
-    if (QStyle* stretched = stretchedFrameStyle())
-        Network_Grid->horizontalHeader()->setStyle(stretched);
+    useStretchedFrames(Network_Grid->horizontalHeader());
     Network_Grid->setModel(deviceList_);
     new RepaintPacer(Network_Grid, 40);
     Network_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -457,8 +455,7 @@ void TForm1::finishBuilding() {
 
 void TForm1::diagnosticTabInit() {
     gridDiagnostic->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
-    if (QStyle* stretched = stretchedFrameStyle())
-        gridDiagnostic->horizontalHeader()->setStyle(stretched);
+    useStretchedFrames(gridDiagnostic->horizontalHeader());
     gridDiagnostic->setColumnCount(4);
     gridDiagnostic->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Time"), QStringLiteral("Device"), QStringLiteral("Message")});
