@@ -12,6 +12,7 @@
 #include "app/RestoreSelectionDialog.h"
 #include "app/WindowRestoreChannel.h"
 #include "link/ControllerLink.h"
+#include "link/ControllerName.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
 #include "link/backup/BackupFile.h"
@@ -85,7 +86,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
     }
     const TGlintraCtrl& onto = listed[*target.listed];
     candidate.title = QStringLiteral("%1 at %2")
-                          .arg(windowNameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
+                          .arg(nameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
     if (target.state == ops::RestoreTarget::State::Refused) {
         candidate.notPossible = QStringLiteral("Cannot be restored: %1")
                                     .arg(QString::fromStdString(target.plan.refusal));
@@ -133,7 +134,7 @@ void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
     if (!outcome.leftOut.empty()) {
         QStringList leftOut;
         for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
-            leftOut << QStringLiteral("%1: %2").arg(windowNameOf(left.record),
+            leftOut << QStringLiteral("%1: %2").arg(nameOf(left.record),
                                                     QString::fromStdString(left.reason));
         }
         MessageBoxes::show(

@@ -5,6 +5,7 @@
 
 #include "app/Pause.h"
 #include "link/ControllerLink.h"
+#include "link/ControllerName.h"
 #include "link/ControllerSends.h"
 #include "link/DeviceListModel.h"
 #include "link/WriteVerifier.h"
@@ -13,17 +14,9 @@
 
 namespace glintra {
 
-QString windowNameOf(const TGlintraCtrl& record) {
-    const DeviceTable::Cells cells = DeviceTable::cellsFor(record, '.');
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(QString::fromStdU16String(cells[DeviceTable::ModelColumn]),
-             QString::fromStdU16String(cells[DeviceTable::NicknameColumn]),
-             QString::fromStdString(macText(record.MAC)));
-}
-
 QString WindowRestoreChannel::send(const TGlintraCtrl& record) {
     if (sendConfiguration(link_.endpoint(), record) == SendOutcome::Sent) return {};
-    return QStringLiteral("%1: the settings could not be sent").arg(windowNameOf(record));
+    return QStringLiteral("%1: the settings could not be sent").arg(nameOf(record));
 }
 
 void WindowRestoreChannel::verify(
@@ -31,7 +24,7 @@ void WindowRestoreChannel::verify(
     const std::function<void(const TGlintraCtrl&, const QString&)>& done) {
     std::map<MacAddress, QString> awaited;
     for (const TGlintraCtrl& record : sent) {
-        awaited[record.MAC] = windowNameOf(record);
+        awaited[record.MAC] = nameOf(record);
         link_.verifier().expect(record);
     }
     QEventLoop loop;

@@ -14,9 +14,6 @@ namespace glintra {
 
 class ControllerLink;
 
-// "Glintra 16 MkII "Stage" (02-47-4c-00-00-02)", as the device list names a controller.
-QString windowNameOf(const TGlintraCtrl& record);
-
 class WindowRestoreChannel : public ops::RestoreChannel {
   public:
     // `search` starts the search whose replies the check reads (the main window's, which also

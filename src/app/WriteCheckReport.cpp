@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "link/ControllerLink.h"
+#include "link/ControllerName.h"
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/ControllerTimings.h"
@@ -23,14 +24,6 @@ QStringList deviceLines(const TGlintraCtrl& record) {
             cellText(record, DeviceTable::NicknameColumn), cellText(record, DeviceTable::IpColumn),
             QString::fromStdString(macText(record.MAC)),
             cellText(record, DeviceTable::FirmwareColumn)};
-}
-
-// "Glintra 16 MkII "Stage left" (02:47:...)": who a status line is about.
-QString shortName(const TGlintraCtrl& record) {
-    return QStringLiteral("%1 \"%2\" (%3)")
-        .arg(cellText(record, DeviceTable::ModelColumn),
-             cellText(record, DeviceTable::NicknameColumn),
-             QString::fromStdString(macText(record.MAC)));
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ void WriteCheckReport::expectTaken(const TGlintraCtrl& sent, bool networkOnly) {
 }
 
 void WriteCheckReport::verified(const TGlintraCtrl& sent) {
-    sinks_.status(QStringLiteral("%1 took the settings sent").arg(shortName(sent)));
+    sinks_.status(QStringLiteral("%1 took the settings sent").arg(nameOf(sent)));
     sinks_.taken(sent);
 }
 
@@ -70,7 +63,7 @@ void WriteCheckReport::disagreed(const TGlintraCtrl& sent,
                     QStringLiteral("The controller did not take every setting sent: %1")
                         .arg(differencesText(differences)));
     sinks_.status(QStringLiteral("%1 did not take: %2")
-                      .arg(shortName(sent), fields.join(QStringLiteral(", "))));
+                      .arg(nameOf(sent), fields.join(QStringLiteral(", "))));
 }
 
 void WriteCheckReport::unanswered(const TGlintraCtrl& sent) {
@@ -78,7 +71,7 @@ void WriteCheckReport::unanswered(const TGlintraCtrl& sent) {
                     QStringLiteral("No reply after the settings were sent: the controller may "
                                    "not have taken them"));
     sinks_.status(
-        QStringLiteral("%1 did not answer after the settings were sent").arg(shortName(sent)));
+        QStringLiteral("%1 did not answer after the settings were sent").arg(nameOf(sent)));
 }
 
 }  // namespace glintra

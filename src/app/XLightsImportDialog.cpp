@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/WindowRestoreChannel.h"
+#include "link/ControllerName.h"
 
 namespace glintra {
 
@@ -120,7 +121,7 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
         grid_->setItem(row, AddressColumn, plainItem(QString::fromStdString(entry.ip)));
         grid_->setItem(row, ControllerColumn,
                        plainItem(entry.listed && *entry.listed < found.size()
-                                     ? windowNameOf(found[*entry.listed])
+                                     ? nameOf(found[*entry.listed])
                                      : QString()));
         grid_->setItem(row, PlanColumn, plainItem(planText(entry)));
         grid_->setItem(row, ResultColumn, plainItem(QString()));

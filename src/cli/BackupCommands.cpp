@@ -6,6 +6,7 @@
 #include "cli/RecordFields.h"
 #include "cli/SessionRestoreChannel.h"
 #include "cli/Values.h"
+#include "link/ControllerName.h"
 #include "link/backup/BackupFile.h"
 #include "link/ops/BackupOperation.h"
 #include "link/ops/RestoreOperation.h"
@@ -62,7 +63,7 @@ struct PlannedRestore {
 };
 
 void printPlan(QTextStream& out, const PlannedRestore& p) {
-    const QString to = describe(p.plan.record);
+    const QString to = nameOf(p.plan.record);
     if (p.plan.clone) {
         out << "Clone of " << macOf(*p.saved) << " onto " << to;
     } else {
@@ -118,7 +119,7 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
             const TGlintraCtrl& record = session.replies()[*index];
             if (const std::string problem = config::backupProblem(record); !problem.empty()) {
                 return session.fail(QStringLiteral("cannot back up %1: %2")
-                                        .arg(describe(record), fromUtf8(problem)));
+                                        .arg(nameOf(record), fromUtf8(problem)));
             }
             found.push_back(record);
         }
@@ -142,7 +143,7 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
     request.choosePath = [&file] { return file; };
     const ops::BackupOutcome outcome = ops::backUp(request);
     for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
-        session.err() << "glintra: left out " << describe(left.record) << ": "
+        session.err() << "glintra: left out " << nameOf(left.record) << ": "
                       << fromUtf8(left.reason) << Qt::endl;
     }
     switch (outcome.status) {
@@ -209,7 +210,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
                 break;
             case ops::RestoreTarget::State::Refused:
                 session.fail(QStringLiteral("refused for %1, saved as %2: %3")
-                                 .arg(describe(session.replies()[*target.listed]), macOf(saved),
+                                 .arg(nameOf(session.replies()[*target.listed]), macOf(saved),
                                       fromUtf8(target.plan.refusal)));
                 refused = true;
                 break;

@@ -6,6 +6,7 @@
 
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
+#include "link/ControllerName.h"
 #include "link/ControllerSends.h"
 #include "model/ConfigFields.h"
 #include "model/DeviceTable.h"
@@ -76,17 +77,17 @@ ExitCode reportSend(Session& session, SendOutcome outcome, const TGlintraCtrl& r
                     const QString& what) {
     switch (outcome) {
         case SendOutcome::Sent:
-            session.out() << what << ": " << describe(record) << Qt::endl;
+            session.out() << what << ": " << nameOf(record) << Qt::endl;
             return kSuccess;
         case SendOutcome::NotSent:
             return session.fail(QStringLiteral("%1 does not take this message (protocol "
                                                "version %2)")
-                                    .arg(describe(record))
+                                    .arg(nameOf(record))
                                     .arg(record.QuorvaneProtVer));
         case SendOutcome::Failed:
             break;
     }
-    return session.fail(QStringLiteral("could not send to %1").arg(describe(record)));
+    return session.fail(QStringLiteral("could not send to %1").arg(nameOf(record)));
 }
 
 QString generationText(config::Carried carried) {

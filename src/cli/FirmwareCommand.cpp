@@ -8,6 +8,7 @@
 #include "cli/Interrupts.h"
 #include "cli/Progress.h"
 #include "cli/Values.h"
+#include "link/ControllerName.h"
 #include "link/firmware/FirmwareFileLoad.h"
 #include "link/ops/FirmwareBatch.h"
 #include "model/DeviceTable.h"
@@ -34,7 +35,7 @@ std::optional<ExitCode> checkGeneration(Session& session, const Invocation& invo
     if (checkFirmwareFile(model, firmwareFileName(view(path))) != FirmwareFileCheck::AskFirst) {
         return std::nullopt;
     }
-    const QString warning = kIncompatible.arg(describe(record));
+    const QString warning = kIncompatible.arg(nameOf(record));
     if (invocation.has("--yes")) return std::nullopt;
     if (session.canAsk() && session.askYes(warning + QStringLiteral("; send anyway?"))) {
         return std::nullopt;
@@ -73,7 +74,7 @@ std::optional<std::vector<TGlintraCtrl>> resolveAll(Session& session,
 
 QString failureLine(const FirmwareUpdate::Result& result, const QString& path) {
     if (!result.transferred) return result.entry.message;
-    const QString who = describe(result.target);
+    const QString who = nameOf(result.target);
     const QString why = failureDetail(result.failure);
     switch (result.transfer) {
         case TransferResult::CannotConnect:
@@ -149,7 +150,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                      [&](std::size_t i, FirmwareBatch::Status status) {
                          const TGlintraCtrl& t = batch.targets()[i];
                          if (status == FirmwareBatch::Status::EnteringBootloader) {
-                             session.out() << "Starting the bootloader of " << describe(t)
+                             session.out() << "Starting the bootloader of " << nameOf(t)
                                            << Qt::endl;
                          }
                      });
@@ -157,7 +158,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                      [&](std::size_t, const FirmwareUpdate::Result& result) {
                          if (one) progress.finish();
                          if (result.updated) {
-                             session.out() << "Update sent to " << describe(result.target)
+                             session.out() << "Update sent to " << nameOf(result.target)
                                            << Qt::endl;
                          } else {
                              session.fail(failureLine(result, path));
@@ -165,7 +166,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                      });
     QObject::connect(&batch, &FirmwareBatch::connected,
                      [&](std::size_t, const TGlintraCtrl& target) {
-                         session.out() << "Connected to " << describe(target) << ", sending "
+                         session.out() << "Connected to " << nameOf(target) << ", sending "
                                        << path << Qt::endl;
                      });
     QObject::connect(&batch, &FirmwareBatch::progress,

@@ -9,6 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
+#include "link/ControllerName.h"
 #include "link/live/LightPlan.h"
 #include "cli/Values.h"
 #include "link/live/LiveSender.h"
@@ -147,7 +148,7 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
                       .arg(protocolText(protocol, request.unicast));
     }
     QStringList names;
-    for (const TGlintraCtrl& record : *targets) names << describe(record);
+    for (const TGlintraCtrl& record : *targets) names << nameOf(record);
     session.out() << "Lighting " << names.join(QStringLiteral(", ")) << ": pattern "
                   << QString::fromStdString(std::string(live::patternName(request.pattern.pattern))) << ", "
                   << counts.join(QStringLiteral(", ")) << ", " << request.fps

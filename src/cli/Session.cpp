@@ -7,6 +7,7 @@
 
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
+#include "link/ControllerName.h"
 #include "link/ExtraPollAddresses.h"
 #include "link/FullPause.h"
 #include "link/UdpEndpoint.h"
@@ -19,11 +20,6 @@
 #include "protocol/PollReply.h"
 
 namespace glintra::cli {
-
-// The same words as the operations use for a controller, so one run names it one way.
-QString describe(const TGlintraCtrl& record) {
-    return BootloaderEntry::describe(record);
-}
 
 Session::Session(const Invocation& invocation, QTextStream& out, QTextStream& err,
                  AdapterSource adapters)
@@ -129,7 +125,7 @@ std::optional<std::size_t> Session::match(const QString& target) {
         return std::nullopt;
     }
     QStringList names;
-    for (std::size_t i : found.matches) names << QStringLiteral("  ") + describe(replies()[i]);
+    for (std::size_t i : found.matches) names << QStringLiteral("  ") + nameOf(replies()[i]);
     fail(QStringLiteral("%1 names %2 controllers; use a MAC address instead:\n%3")
              .arg(printable(target))
              .arg(found.matches.size())
@@ -165,12 +161,12 @@ QString Session::sendConfiguration(const TGlintraCtrl& record) {
             return QStringLiteral(
                        "%1 takes no configuration message of this program (protocol "
                        "version %2)")
-                .arg(describe(record))
+                .arg(nameOf(record))
                 .arg(record.QuorvaneProtVer);
         case SendOutcome::Failed:
             break;
     }
-    return QStringLiteral("could not send the configuration to %1").arg(describe(record));
+    return QStringLiteral("could not send the configuration to %1").arg(nameOf(record));
 }
 
 QString Session::verifyTaken(const TGlintraCtrl& sent) {
@@ -181,7 +177,7 @@ QString Session::verifyTaken(const TGlintraCtrl& sent) {
         return QStringLiteral(
                    "%1 did not answer after the configuration: it may not have taken "
                    "it")
-            .arg(describe(sent));
+            .arg(nameOf(sent));
     }
     const auto differences = replyDifferences(sent, replies()[*index], replyLength(*index));
     if (differences.empty()) return {};
@@ -193,7 +189,7 @@ QString Session::verifyTaken(const TGlintraCtrl& sent) {
                           printable(QString::fromStdString(d.reported)));
     }
     return QStringLiteral("%1 did not take every field:\n%2")
-        .arg(describe(replies()[*index]), lines.join(QLatin1Char('\n')));
+        .arg(nameOf(replies()[*index]), lines.join(QLatin1Char('\n')));
 }
 
 bool Session::canAsk() const {

@@ -77,7 +77,4 @@ class Session {
 // Runs the event loop for `ms` milliseconds, so datagrams are handled meanwhile.
 void pause(int ms);
 
-// A controller as messages name it: "Glintra 16 MkII \"Stage left\" 10.77.0.11 (02:47:...)".
-QString describe(const TGlintraCtrl& record);
-
 }  // namespace glintra::cli

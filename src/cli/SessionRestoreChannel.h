@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Session.h"
+#include "link/ControllerName.h"
 #include "link/ops/RestoreOperation.h"
 
 namespace glintra::cli {
@@ -34,7 +35,7 @@ inline int sendRestoresReported(Session& session,
             ++failed;
             return;
         }
-        session.out() << done << " and verified " << describe(result.record) << Qt::endl;
+        session.out() << done << " and verified " << nameOf(result.record) << Qt::endl;
     });
     return failed;
 }

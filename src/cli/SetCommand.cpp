@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
+#include "link/ControllerName.h"
 #include "model/ConfigAssignment.h"
 #include "model/ConfigFields.h"
 #include "model/SavedController.h"
@@ -15,7 +16,7 @@ ExitCode runSet(Session& session, const Invocation& invocation) {
     if (!found) return kFailed;
     if (const std::string problem = config::backupProblem(*found); !problem.empty()) {
         return session.fail(QStringLiteral("%1 cannot be configured: %2")
-                                .arg(describe(*found), QString::fromStdString(problem)));
+                                .arg(nameOf(*found), QString::fromStdString(problem)));
     }
 
     // Every assignment is checked against the controller before anything is sent.
@@ -40,7 +41,7 @@ ExitCode runSet(Session& session, const Invocation& invocation) {
     if (const QString error = session.sendConfiguration(record); !error.isEmpty()) {
         return session.fail(error);
     }
-    session.out() << "Sent to " << describe(record) << ":\n" << changes.join('\n') << Qt::endl;
+    session.out() << "Sent to " << nameOf(record) << ":\n" << changes.join('\n') << Qt::endl;
     if (const QString problem = session.verifyTaken(record); !problem.isEmpty()) {
         return session.fail(problem);
     }

@@ -6,6 +6,7 @@
 #include "cli/RecordFields.h"
 #include "cli/SessionRestoreChannel.h"
 #include "link/BoundedFile.h"
+#include "link/ControllerName.h"
 #include "link/ops/RestoreOperation.h"
 #include "link/ops/XLightsOperation.h"
 #include "link/show/XLightsFile.h"
@@ -83,7 +84,7 @@ ExitCode runExport(Session& session, const Invocation& invocation) {
 
 void printEntry(QTextStream& out, const show::ImportEntry& entry, const Session& session) {
     using State = show::ImportEntry::State;
-    const QString who = entry.listed ? describe(session.replies()[*entry.listed]) : QString();
+    const QString who = entry.listed ? nameOf(session.replies()[*entry.listed]) : QString();
     switch (entry.state) {
         case State::Changes:
             out << "Change " << who << " as " << xlightsName(entry) << ": "

@@ -2,16 +2,13 @@
 
 #include <memory>
 
+#include "link/ControllerName.h"
 #include "model/ControllerRules.h"
 #include "rules/fleet/PatchRows.h"
 
 namespace glintra {
 
 namespace {
-
-QString describe(const TGlintraCtrl& record) {
-    return QString::fromStdString(fleet::describe(fleet::identityOf(record)));
-}
 
 QString protocolText(uint8_t protocol) {
     return QString::fromStdString(fleet::protocolName(protocol));
@@ -26,12 +23,12 @@ std::optional<uint8_t> protocolFor(const TGlintraCtrl& record, const LightReques
         if (sendable) return record.Protocol;
         problem = QStringLiteral("%1 listens to %2, neither sACN nor Art-Net; --protocol sends "
                                  "one anyway")
-                      .arg(describe(record), protocolText(record.Protocol));
+                      .arg(nameOf(record), protocolText(record.Protocol));
         return std::nullopt;
     }
     if (*request.protocol != record.Protocol) {
         plan.warnings.push_back(QStringLiteral("%1 is set to %2; sending %3 as asked")
-                                    .arg(describe(record), protocolText(record.Protocol),
+                                    .arg(nameOf(record), protocolText(record.Protocol),
                                          protocolText(*request.protocol)));
     }
     return *request.protocol;
@@ -47,7 +44,7 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
         const TGlintraCtrl& record = targets[i];
         if (isInBootloader(record)) {
             problem = QStringLiteral("%1 runs its bootloader and takes no show data")
-                          .arg(describe(record));
+                          .arg(nameOf(record));
             return {};
         }
         const auto protocol = protocolFor(record, request, plan, problem);
@@ -58,7 +55,7 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
                                request.pattern.pattern == live::Pattern::Walk;
         if (oneOutput && wanted && *wanted > static_cast<int>(own.size())) {
             problem = QStringLiteral("%1 has %2 output(s), not %3")
-                          .arg(describe(record))
+                          .arg(nameOf(record))
                           .arg(own.size())
                           .arg(*wanted);
             return {};
@@ -74,7 +71,7 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
                 problem = QStringLiteral(
                               "output %1 of %2 takes universes %3 to %4; %5 carries %6 to %7")
                               .arg(row.output)
-                              .arg(describe(record))
+                              .arg(nameOf(record))
                               .arg(row.startUniverse)
                               .arg(row.endUniverse)
                               .arg(protocolText(*protocol))

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "link/ControllerChannel.h"
+#include "link/ControllerName.h"
 #include "link/SteadyDeadline.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -38,13 +39,6 @@ BootloaderEntry::~BootloaderEntry() {
     if (watching_) channel_.stopWatchingReplies();
 }
 
-QString BootloaderEntry::describe(const TGlintraCtrl& record) {
-    return QStringLiteral("%1 \"%2\" at %3 (%4)")
-        .arg(cell(record, DeviceTable::ModelColumn), cell(record, DeviceTable::NicknameColumn),
-             cell(record, DeviceTable::IpColumn),
-             QString::fromStdString(macText(record.MAC)).replace(QLatin1Char('-'), QLatin1Char(':')));
-}
-
 void BootloaderEntry::start(const TGlintraCtrl& record) {
     target_ = record;
     running_ = true;
@@ -61,7 +55,7 @@ void BootloaderEntry::start(const TGlintraCtrl& record) {
         QTimer::singleShot(0, this, [this] {
             finish(Outcome::RequestNotSent,
                    QStringLiteral("Could not ask %1 to start its bootloader.")
-                       .arg(describe(target_)));
+                       .arg(nameOf(target_)));
         });
         return;
     }
@@ -90,7 +84,7 @@ void BootloaderEntry::waitOver() {
     connect(&timer_, &QTimer::timeout, this, [this] {
         finish(Outcome::NoAnswer,
                QStringLiteral("%1 did not answer after it was asked to start its bootloader.")
-                   .arg(describe(target_)));
+                   .arg(nameOf(target_)));
     });
     polled_ = true;
     channel_.pollEveryone();
@@ -111,7 +105,7 @@ void BootloaderEntry::heard(const TGlintraCtrl& record) {
     result_.record = record;
     finish(Outcome::DidNotSwitch,
            QStringLiteral("%1 did not start its bootloader: it still runs its firmware (%2).")
-               .arg(describe(record), printable(QString::fromStdU16String(record.Firmware))));
+               .arg(nameOf(record), printable(QString::fromStdU16String(record.Firmware))));
 }
 
 void BootloaderEntry::cancel() {

@@ -49,7 +49,6 @@ class BootloaderEntry : public QObject {
     bool running() const { return running_; }
 
     // "Glintra 16 MkII "Stage left" at 10.77.0.11 (02:47:...)", as the messages name it.
-    static QString describe(const TGlintraCtrl& record);
 
   signals:
     void finished(const glintra::BootloaderEntry::Result& result);

@@ -35,7 +35,7 @@ std::optional<SharedChannels> sharedIn(const PatchRow& a, const PatchRow& b, int
 }
 
 std::string outputOf(const std::vector<ControllerIdentity>& ids, const PatchRow& row) {
-    return "Output " + std::to_string(row.output) + " of " + describe(ids[row.controller]);
+    return "Output " + std::to_string(row.output) + " of " + controllerName(ids[row.controller]);
 }
 
 std::string overlapText(const std::vector<ControllerIdentity>& ids, const PatchRow& a,
@@ -48,7 +48,7 @@ std::string overlapText(const std::vector<ControllerIdentity>& ids, const PatchR
     std::string other =
         a.controller == b.controller
             ? "output " + std::to_string(b.output) + " of the same controller"
-            : "output " + std::to_string(b.output) + " of " + describe(ids[b.controller]);
+            : "output " + std::to_string(b.output) + " of " + controllerName(ids[b.controller]);
     return outputOf(ids, a) + " overlaps " + other + " on " + where;
 }
 
@@ -118,7 +118,7 @@ bool findShared(std::span<const TGlintraCtrl> controllers, ConflictKind kind, Ke
         if (isFirst) continue;
         if (found++ == limit) return true;
         out.push_back(
-            {kind, it->second, i, 0, 0, textOf(describe(ids[it->second]), describe(ids[i]), *key)});
+            {kind, it->second, i, 0, 0, textOf(controllerName(ids[it->second]), controllerName(ids[i]), *key)});
     }
     return false;
 }
@@ -204,7 +204,7 @@ ConflictList findConflicts(std::span<const TGlintraCtrl> controllers,
                 break;
             }
             out.push_back({ConflictKind::OutsideNetwork, i, std::nullopt, 0, 0,
-                           describe(ids[i]) + " is outside the adapter's network " +
+                           controllerName(ids[i]) + " is outside the adapter's network " +
                                addressText(adapter->network) + "/" + addressText(adapter->mask)});
         }
     }

@@ -42,19 +42,6 @@ std::string protocolName(uint8_t protocol) {
     }
 }
 
-ControllerIdentity identityOf(const TGlintraCtrl& record) {
-    const Text& model = isLegacy(record) ? record.Model : record.ModelName;
-    return {utf8Of(trimmedText(model)),
-            utf8Of(trimmedText(Text(record.Nickname.begin(), record.Nickname.end()))),
-            addressText(record.CurrentIP), macText(record.MAC)};
-}
-
-std::string describe(const ControllerIdentity& identity) {
-    std::string text = identity.model.empty() ? "Controller" : identity.model;
-    if (!identity.nickname.empty()) text += " \"" + identity.nickname + "\"";
-    return text + " (" + identity.address + ")";
-}
-
 OutputPlan outputPlan(const TGlintraCtrl& record) {
     if (isInBootloader(record)) return {};
     const int outputs = std::min<int>(record.NumStrings, static_cast<int>(kMaxOutputs));

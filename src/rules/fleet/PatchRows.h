@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/GlintraCtrl.h"
+#include "rules/fleet/ControllerName.h"
 
 namespace glintra::fleet {
 
@@ -17,20 +18,6 @@ inline constexpr uint8_t kProtocolBnm = 2;
 
 // "sACN (E1.31)", "Art-Net", "BNM", or "Protocol n" for a value no controller should send.
 std::string protocolName(uint8_t protocol);
-
-// How a controller is named in the patch, its conflicts and its health: texts in UTF-8 with
-// the padding of the fixed-length fields removed.
-struct ControllerIdentity {
-    std::string model;     // ModelName of a current controller, Model of a legacy one
-    std::string nickname;  // may be empty
-    std::string address;   // "10.77.0.11"
-    std::string mac;       // "02-47-4c-00-00-11"
-};
-
-ControllerIdentity identityOf(const TGlintraCtrl& record);
-
-// "Glintra 16 MkII "Stage left" (10.77.0.11)", or without the quoted nickname when it is empty.
-std::string describe(const ControllerIdentity& identity);
 
 // One pixel output of one controller: where its data starts and ends. Universes and channels
 // are those of the output's protocol; a universe carries 510 channels of 3-colour pixels or

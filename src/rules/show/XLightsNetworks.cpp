@@ -53,7 +53,7 @@ ExportResult exportControllers(std::span<const TGlintraCtrl> found,
     for (std::size_t i = 0; i < found.size(); ++i) {
         const TGlintraCtrl& record = found[i];
         const fleet::ControllerIdentity identity = fleet::identityOf(record);
-        const std::string who = fleet::describe(identity);
+        const std::string who = fleet::controllerName(identity);
         if (isInBootloader(record)) {
             result.leftOut.push_back(who + ": runs its bootloader and reports no outputs");
             continue;

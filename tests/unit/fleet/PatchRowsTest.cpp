@@ -114,7 +114,7 @@ TEST(PatchRows, LegacyRecordsStopAtSixteenOutputsAndBootloadersHaveNone) {
     EXPECT_EQ(rows.back().output, 32);
 }
 
-TEST(PatchRows, IdentityNamesTheControllerInUtf8) {
+TEST(ControllerName, NamesTheControllerInUtf8OneWay) {
     TGlintraCtrl c = currentController({10, 77, 0, 11}, "Stage left");
     c.Nickname[10] = u'\u00e9';  // a byte above 127 from the wire
     const ControllerIdentity id = identityOf(c);
@@ -122,8 +122,10 @@ TEST(PatchRows, IdentityNamesTheControllerInUtf8) {
     EXPECT_EQ(id.model, "Glintra 16 MkII");
     EXPECT_EQ(id.address, "10.77.0.11");
     EXPECT_EQ(id.mac, "02-47-4c-00-00-0b");
-    EXPECT_EQ(describe(id), "Glintra 16 MkII \"Stage left\u00e9\" (10.77.0.11)");
-    EXPECT_EQ(describe(identityOf(legacyController({10, 0, 0, 9}))), "Glintra 16 LR (10.0.0.9)");
+    EXPECT_EQ(controllerName(id),
+              "Glintra 16 MkII \"Stage left\u00e9\" at 10.77.0.11 (02:47:4c:00:00:0b)");
+    EXPECT_EQ(controllerName(legacyController({10, 0, 0, 9})),
+              "Glintra 16 LR at 10.0.0.9 (02:47:4c:00:00:09)");
 }
 
 }  // namespace
