@@ -12,6 +12,7 @@
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
+#include "rules/fleet/AddressOrder.h"
 
 namespace glintra::cli {
 
@@ -140,10 +141,7 @@ ExitCode runDiscover(Session& session, const Invocation& invocation) {
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
 
-    std::vector<TGlintraCtrl> found = session.replies();
-    std::stable_sort(found.begin(), found.end(), [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
-        return std::pair(toUint32(a.CurrentIP), a.MAC) < std::pair(toUint32(b.CurrentIP), b.MAC);
-    });
+    const std::vector<TGlintraCtrl> found = fleet::inAddressOrder(session.replies());
     std::vector<QJsonObject> rows;
     for (const TGlintraCtrl& record : found) rows.push_back(listingJson(record));
 

@@ -4,6 +4,7 @@
 
 #include "cli/Commands.h"
 #include "link/map/UniverseMapPicture.h"
+#include "rules/fleet/AddressOrder.h"
 #include "rules/fleet/PatchConflicts.h"
 #include "rules/fleet/PatchCsv.h"
 #include "rules/fleet/PatchRows.h"
@@ -32,10 +33,7 @@ ExitCode runPatch(Session& session, const Invocation& invocation) {
     if (const auto code = session.pollAll()) return *code;
 
     // In address order, as discover lists them, so two runs print the same patch.
-    std::vector<TGlintraCtrl> found = session.replies();
-    std::stable_sort(found.begin(), found.end(), [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
-        return std::pair(toUint32(a.CurrentIP), a.MAC) < std::pair(toUint32(b.CurrentIP), b.MAC);
-    });
+    const std::vector<TGlintraCtrl> found = fleet::inAddressOrder(session.replies());
     const auto rows = fleet::patchRows(found);
     const fleet::ConflictList list =
         fleet::findConflicts(found, rows, networkOf(session.adapter()));

@@ -6,29 +6,14 @@
 #include "link/BoundedFile.h"
 #include "link/show/XLightsFile.h"
 #include "model/NetworkAddress.h"
+#include "rules/fleet/AddressOrder.h"
 #include "rules/fleet/PatchRows.h"
 
 namespace glintra::ops {
 
-namespace {
-
-// In address order, as discover and the patch list them, so two exports of one fleet are the
-// same file.
-std::vector<TGlintraCtrl> inAddressOrder(std::span<const TGlintraCtrl> found) {
-    std::vector<TGlintraCtrl> sorted(found.begin(), found.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TGlintraCtrl& a, const TGlintraCtrl& b) {
-                         return std::pair(toUint32(a.CurrentIP), a.MAC) <
-                                std::pair(toUint32(b.CurrentIP), b.MAC);
-                     });
-    return sorted;
-}
-
-}  // namespace
-
 show::ExportResult xlightsControllers(std::span<const TGlintraCtrl> found,
                                       const show::XNetworksFile* mergeBase) {
-    const std::vector<TGlintraCtrl> sorted = inAddressOrder(found);
+    const std::vector<TGlintraCtrl> sorted = fleet::inAddressOrder(found);
     const std::vector<fleet::PatchRow> rows = fleet::patchRows(sorted);
     show::ExportResult exported = show::exportControllers(sorted, rows);
     if (!mergeBase) return exported;
