@@ -11,12 +11,12 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include "link/live/LightPlan.h"
 #include "link/live/LiveMonitor.h"
 #include "link/live/LiveSender.h"
+#include "link/live/SourceIdentity.h"
 
 namespace glintra {
 
@@ -26,11 +26,6 @@ constexpr int kRefreshMs = 500;
 
 enum Column { UniverseColumn, SourceColumn, AddressColumn, PriorityColumn, RateColumn,
               ErrorsColumn, StateColumn, ColumnCount };
-
-QString cidText(const live::Cid& cid) {
-    return QUuid::fromRfc4122(QByteArrayView(cid.data(), static_cast<qsizetype>(cid.size())))
-        .toString(QUuid::WithoutBraces);
-}
 
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);

@@ -1,32 +1,25 @@
 // glintra listen: who sends sACN and Art-Net to which universe on the adapter's network, and
 // where two sources fight.
-#include "link/live/LiveMonitor.h"
-#include "link/live/LightPlan.h"
-
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-#include <QUuid>
 #include <set>
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "cli/RecordFields.h"
 #include "cli/Values.h"
+#include "link/live/LightPlan.h"
 #include "link/live/LiveMonitor.h"
+#include "link/live/SourceIdentity.h"
 #include "model/ControllerRules.h"
 #include "rules/fleet/PatchRows.h"
 
 namespace glintra::cli {
 
 namespace {
-
-QString cidText(const live::Cid& cid) {
-    return QUuid::fromRfc4122(QByteArrayView(cid.data(), static_cast<qsizetype>(cid.size())))
-        .toString(QUuid::WithoutBraces);
-}
 
 QString universeText(live::UniverseKey key) {
     return QStringLiteral("%1 %2")

@@ -101,4 +101,9 @@ SourceIdentity loadSourceIdentity(QString* message) {
     return identity;
 }
 
+QString cidText(const e131::Cid& cid) {
+    return QUuid::fromRfc4122(QByteArrayView(cid.data(), static_cast<qsizetype>(cid.size())))
+        .toString(QUuid::WithoutBraces);
+}
+
 }  // namespace glintra

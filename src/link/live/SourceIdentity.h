@@ -29,4 +29,7 @@ std::string sourceNameFor(const QString& host);
 // cannot be saved (it is used for this run all the same).
 SourceIdentity loadSourceIdentity(QString* message);
 
+// A source's CID as a receiver lists it: "6ba7b810-9dad-11d1-80b4-00c04fd430c8".
+QString cidText(const e131::Cid& cid);
+
 }  // namespace glintra

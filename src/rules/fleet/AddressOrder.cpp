@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "model/ControllerRules.h"
+#include "model/NetworkAddress.h"
+#include "model/NetworkAddress.h"
 
 namespace glintra::fleet {
 
