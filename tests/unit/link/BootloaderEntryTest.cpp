@@ -8,6 +8,7 @@
 
 #include "GoldenDatagrams.h"
 #include "link/ControllerLink.h"
+#include "link/ControllerName.h"
 #include "link/ops/BootloaderEntry.h"
 #include "protocol/PollReply.h"
 
@@ -60,7 +61,7 @@ TEST(BootloaderEntry, EndsWithoutWaitingWhenThereIsNothingToWaitFor) {
         EXPECT_FALSE(unbound.repliesWatched());
         if (c.messageNamesController) {
             EXPECT_EQ(result.message.toStdString(),
-                      "Could not ask " + BootloaderEntry::describe(c.record).toStdString() +
+                      "Could not ask " + nameOf(c.record).toStdString() +
                           " to start its bootloader.");
         } else {
             EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
