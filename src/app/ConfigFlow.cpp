@@ -1,7 +1,6 @@
 #include "app/ConfigFlow.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -81,7 +80,6 @@ void ConfigFlow::run(TGlintraConfig& dialog, const ConfigFlowGeneration& generat
     const TGlintraCtrl* record = host_.selected();
     if (!record) return;
 
-    dialog.lblMAC->setText(generation.macCaption);
     const auto adapter = host_.adapter();
     const bool sameNetwork = adapter && adapter->network == deviceNetworkText(*record);
 

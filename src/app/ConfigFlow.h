@@ -17,8 +17,6 @@ namespace glintra {
 // other's. Both run the same steps: the bootloader, the program version, the network check,
 // the network-only dialog, the full dialog, and what its result does.
 struct ConfigFlowGeneration {
-    // What the Misc tab's MAC caption shows before the dialog is filled.
-    QString macCaption;
     // A controller in its bootloader on another network than the adapter's: warn before the
     // firmware window opens, or open it at once.
     bool warnOfBootloaderElsewhere;

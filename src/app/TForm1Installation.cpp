@@ -10,8 +10,8 @@
 #include "app/TForm1.h"
 #include "firmware/TFleetFirmware.h"
 #include "link/ControllerLink.h"
+#include "link/ops/FirmwarePreparation.h"
 #include "model/ControllerRules.h"
-#include "model/DeviceTable.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
@@ -86,20 +86,13 @@ void TForm1::openInstallationWindow() {
 
 void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
     std::vector<TGlintraCtrl> targets;
-    QString model;
     for (int32_t index : records) {
-        const TGlintraCtrl* record = controller(index);
-        if (!record) continue;
-        const QString recordModel = QString::fromStdU16String(
-            DeviceTable::cellsFor(*record, '.')[DeviceTable::ModelColumn]);
-        if (!targets.empty() && recordModel != model) {
-            MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this, MessageKind::Plain,
-                               QStringLiteral("Select controllers of one model to update their "
-                                              "firmware together."));
-            return;
-        }
-        model = recordModel;
-        targets.push_back(*record);
+        if (const TGlintraCtrl* record = controller(index)) targets.push_back(*record);
+    }
+    if (const QString refusal = firmwareTargetModel(targets).refusal; !refusal.isEmpty()) {
+        MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this,
+                           MessageKind::Plain, refusal);
+        return;
     }
     if (targets.empty()) {
         MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this, MessageKind::Plain,
@@ -113,14 +106,14 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
         fleetFirmware_ = new TFleetFirmware(firmware, this);
         fleetFirmware_->setWindowFlag(Qt::Dialog);
     }
-    fleetFirmware_->setTargets(std::move(targets), model);
+    fleetFirmware_->setTargets(std::move(targets));
     fleetFirmware_->show();
 }
 
 std::optional<AdapterEntry> TForm1::currentAdapter() const {
-    const auto index = selectedAdapter();
-    if (!index) return std::nullopt;
-    return AdapterEntry{comboNetAdapter->itemText(static_cast<int>(*index)), adapterMasks_[*index]};
+    const ListedAdapter* adapter = selectedAdapter();
+    if (!adapter) return std::nullopt;
+    return adapter->entry;
 }
 
 }  // namespace glintra

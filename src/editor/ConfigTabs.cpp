@@ -38,14 +38,6 @@ std::string decimalSeparator() {
 
 }  // namespace
 
-void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
-    for (QWidget* w : widgets) w->setVisible(visible);
-}
-
-void enableAll(std::initializer_list<QWidget*> widgets, bool enabled) {
-    for (QWidget* w : widgets) w->setEnabled(enabled);
-}
-
 QString textOf(const Text& text) {
     return QString::fromStdU16String(trimmedText(text));
 }
@@ -225,6 +217,10 @@ void readFan(const TGlintraConfig& d, TGlintraCtrl& r, bool fanShown) {
     if (!fanShown) return;
     r.FanTemp = static_cast<uint8_t>(
         rules::parseWholeNumber(d.txtFan->text().toStdString()).value_or(kFanWithoutNumber));
+}
+
+void fillMacCaption(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+    d.lblMAC->setText(QString::fromStdString(draft.macCaption()));
 }
 
 void fillFirmware(TGlintraConfig& d, const TGlintraCtrl& r) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/config/NumberText.h"
+#include "editor/Controls.h"
 #include "model/GlintraCtrl.h"
+#include "rules/config/NumberText.h"
 
 class QWidget;
 
@@ -24,8 +25,8 @@ class TGlintraConfig;
 // back. The two generations differ only in which of them they take and with what.
 namespace tabs {
 
-void showAll(std::initializer_list<QWidget*> widgets, bool visible);
-void enableAll(std::initializer_list<QWidget*> widgets, bool enabled);
+using controls::enableAll;
+using controls::showAll;
 
 // A text from the controller without the zero characters that pad its field.
 QString textOf(const Text& text);
@@ -100,6 +101,9 @@ void fillFan(TGlintraConfig& d, const TGlintraCtrl& r, bool fan, const MiscLayou
 // Only a fan row that was shown is read: hidden, it holds what an earlier dialog left there,
 // and the controller's own value goes back.
 void readFan(const TGlintraConfig& d, TGlintraCtrl& r, bool fanShown);
+
+// The MAC caption the draft gives: "MAC: " and the address, or nothing for a legacy controller.
+void fillMacCaption(TGlintraConfig& d, const rules::ConfigDraft& draft);
 
 void fillFirmware(TGlintraConfig& d, const TGlintraCtrl& r);
 

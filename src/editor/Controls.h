@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <QTabWidget>
+#include <initializer_list>
 #include <string>
 
 namespace glintra::controls {
@@ -78,6 +79,14 @@ inline std::string utf8(const QString& text) {
 }
 inline QString qtext(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Shows or hides, enables or disables, a group of controls that go together.
+inline void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
+    for (QWidget* w : widgets) w->setVisible(visible);
+}
+inline void enableAll(std::initializer_list<QWidget*> widgets, bool enabled) {
+    for (QWidget* w : widgets) w->setEnabled(enabled);
 }
 
 // Sets an edit's text only when it differs, so an accepted text keeps its cursor and undo.

@@ -24,6 +24,12 @@ struct EditorContext {
     std::function<rules::ConfigDraft*()> configDraft;
     std::function<TGlintraCtrl*()> selectedRecord;
     rules::ConfigDraft* draft() const { return configDraft ? configDraft() : nullptr; }
+    // RGBW pixels chosen, as the draft holds the LEDs tab's choice: the start channels of
+    // every dialog step by four channels then.
+    bool fourColourPixels() const {
+        const rules::ConfigDraft* edited = draft();
+        return edited && edited->fourColour();
+    }
     std::function<std::vector<QString>()> rgbList;
     std::function<std::vector<QString>()> rgbwList;
     // The messages that the Test tab and the identify buttons send at once to the selected

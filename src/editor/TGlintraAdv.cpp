@@ -204,11 +204,6 @@ int TGlintraAdv::rowsInUse() const {
     return draft ? std::min<int>(draft->record.NumUsableOutputs, kRows) : 0;
 }
 
-bool TGlintraAdv::fourColourPixels() const {
-    const rules::ConfigDraft* draft = context_.draft();
-    return draft && draft->fourColour();
-}
-
 int32_t TGlintraAdv::maxPixelsPerOutput() const {
     const rules::ConfigDraft* draft = context_.draft();
     return draft ? draft->maxPixelsPerOutput() : 0;
@@ -288,7 +283,7 @@ void TGlintraAdv::CalculateSimpleOutputs(int count) {
 }
 
 void TGlintraAdv::updateEnds() {
-    const bool fourColour = fourColourPixels();
+    const bool fourColour = context_.fourColourPixels();
     const bool sequential = checkAutoChan->isChecked();
     rules::UniverseChannel previousEnd{};
     for (int i = 0; i < rowsInUse(); ++i) {
@@ -366,8 +361,8 @@ void TGlintraAdv::startUnivExit(int row) {
 }
 
 void TGlintraAdv::startChanExit(int row) {
-    setTextIfChanged(channels[row],
-                     rules::validateStartChannel(utf8(channels[row]->text()), fourColourPixels()));
+    setTextIfChanged(channels[row], rules::validateStartChannel(utf8(channels[row]->text()),
+                                                                context_.fourColourPixels()));
     updateEnds();
 }
 

@@ -87,7 +87,6 @@ class TGlintraAdv : public QDialog {
     void checkAutoChanChange();
     void radioTabOrderChange();
     int rowsInUse() const;
-    bool fourColourPixels() const;
     int32_t maxPixelsPerOutput() const;
 
     EditorContext& context_;

@@ -309,10 +309,7 @@ void TGlintraConfig::buildTestTab() {
                               QRect(140, 152, kStepWidth, kRow));
     btnTestOutputDec = button(gboxTest, QStringLiteral("btnTestOutputDec"), kDown,
                               QRect(164, 152, kStepWidth, kRow));
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTestOutput, numboxTestOutput,
-                                                      btnTestOutputInc, btnTestOutputDec}) {
-        w->setEnabled(false);
-    }
+    enableAll({lblTestOutput, numboxTestOutput, btnTestOutputInc, btnTestOutputDec}, false);
 
     // The colour panel and the single-pixel panel share the lower part of the group: a test
     // mode shows at most one of them.

@@ -52,13 +52,12 @@ class TGlintraConfig : public QDialog {
     void comboChipChange();
     void ClockSpeedUpdate();
     void RefreshLedTypeOptionsV4Below();
-    static bool IsRgbwChipV4Below(int32_t chip);
     void RefreshRgbOrderOptions();
     int32_t MaxPixelsPerOutput();
     bool CurrentDriverExpandable();
     bool CurrentDriverCondensable();
-    // Sets the draft's NumUsableOutputs for the chosen output mode, and the selected record's,
-    // which the Test tab's output choice goes by.
+    // Sets the draft's NumUsableOutputs for the chosen output mode. The listed record keeps
+    // the controller's own until OK stores the draft into it.
     void CalculateExpandedOutputs();
     // Reads the chip, LED type and output mode, the simple start and the colour-order choice
     // into the draft, where the limits and the advanced dialogs read them. Each of those
@@ -275,6 +274,11 @@ class TGlintraConfig : public QDialog {
     void checkAdvRGBChange();
     void btnAdvancedRGBClick();
     void chipChangeCurrent(const rules::ConfigDraft& draft, int chip);
+    // Show what the chosen chip allows: the LED types, the alternative output mode and the
+    // speed rows.
+    void showLedTypes(rules::ChipLedTypes types);
+    void showAlternativeMode(rules::ChipAlternativeMode mode);
+    void showChipSpeed(rules::ChipSpeed speed);
 
     // Test tab and identify buttons
     void connectTestPanel();
@@ -303,7 +307,6 @@ class TGlintraConfig : public QDialog {
     // list and select an item without sending.
     QMetaObject::Connection testModesHandler_;
     void chipChangeLegacy(const rules::ConfigDraft& draft, int chip);
-    bool fourColourPixels() const;
 
     EditorContext& context_;
     TGlintraAdv* advanced_ = nullptr;

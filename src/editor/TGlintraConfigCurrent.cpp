@@ -17,14 +17,12 @@
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
-#include "model/ControllerRules.h"
 
 namespace glintra {
 
 using namespace tabs;
 
 namespace {
-
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{150, 159, 237}, {187, 196, 274}};
@@ -80,7 +78,7 @@ void fillMiscTab(TGlintraConfig& d, const rules::ConfigDraft& draft) {
     fillNickname(d, r);
     const bool fan = draft.fanControl();
     fillFan(d, r, fan, kMiscLayout[fan]);
-    d.lblMAC->setText(d.lblMAC->text() + QString::fromStdString(macText(r.MAC)));
+    fillMacCaption(d, draft);
     fillFirmware(d, r);
 
     d.gboxVoltage->setVisible(draft.voltageGroup());

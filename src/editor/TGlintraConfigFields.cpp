@@ -175,23 +175,21 @@ void TGlintraConfig::updateFahrenheit() {
     if (celsius) lblTempF->setText(qtext(rules::fahrenheitText(*celsius)));
 }
 
-bool TGlintraConfig::fourColourPixels() const {
-    return radioRGBW->isChecked();
-}
-
 void TGlintraConfig::txtStartChanValidate() {
-    setTextIfChanged(txtStartChan,
-                     rules::validateStartChannel(utf8(txtStartChan->text()), fourColourPixels()));
+    setTextIfChanged(txtStartChan, rules::validateStartChannel(utf8(txtStartChan->text()),
+                                                               context_.fourColourPixels()));
 }
 
 void TGlintraConfig::btnChanUpClick() {
-    setTextIfChanged(txtStartChan, rules::stepStartChannel(utf8(txtStartChan->text()),
-                                                           fourColourPixels(), rules::Step::Up));
+    setTextIfChanged(txtStartChan,
+                     rules::stepStartChannel(utf8(txtStartChan->text()),
+                                             context_.fourColourPixels(), rules::Step::Up));
 }
 
 void TGlintraConfig::btnChanDownClick() {
-    setTextIfChanged(txtStartChan, rules::stepStartChannel(utf8(txtStartChan->text()),
-                                                           fourColourPixels(), rules::Step::Down));
+    setTextIfChanged(txtStartChan,
+                     rules::stepStartChannel(utf8(txtStartChan->text()),
+                                             context_.fourColourPixels(), rules::Step::Down));
 }
 
 void TGlintraConfig::trackGammaChange(GammaColour colour) {
@@ -230,13 +228,9 @@ void TGlintraConfig::radioSACNChange() {
 void TGlintraConfig::checkAdvChange() {
     const bool advanced = checkAdv->isChecked();
     btnAdvanced->setEnabled(advanced);
-    for (QWidget* w : {static_cast<QWidget*>(txtStartUniv), static_cast<QWidget*>(txtStartChan),
-                       static_cast<QWidget*>(txtNodes), static_cast<QWidget*>(btnUnivUp),
-                       static_cast<QWidget*>(btnUnivDown), static_cast<QWidget*>(btnChanUp),
-                       static_cast<QWidget*>(btnChanDown), static_cast<QWidget*>(btnNodesUp),
-                       static_cast<QWidget*>(btnNodesDown)}) {
-        w->setEnabled(!advanced);
-    }
+    enableAll({txtStartUniv, txtStartChan, txtNodes, btnUnivUp, btnUnivDown, btnChanUp, btnChanDown,
+               btnNodesUp, btnNodesDown},
+              !advanced);
 }
 
 void TGlintraConfig::btnAdvancedClick() {
@@ -277,10 +271,8 @@ void TGlintraConfig::FormShow() {
     const rules::ConfigDraft* draft = context_.draft();
     const bool outputTests = draft && draft->outputTests();
     if (!outputTests) radioTestAllOutputs->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{radioTestAllOutputs, radioTestSingleOutput,
-                                                      btnIdentifyStart, btnIdentifyStop}) {
-        w->setEnabled(outputTests);
-    }
+    enableAll({radioTestAllOutputs, radioTestSingleOutput, btnIdentifyStart, btnIdentifyStop},
+              outputTests);
 }
 
 void TGlintraConfig::done(int result) {

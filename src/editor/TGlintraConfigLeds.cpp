@@ -4,37 +4,21 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QTabWidget>
-#include <algorithm>
-#include <optional>
 
 #include "editor/Controls.h"
 #include "editor/DecimalSlider.h"
 #include "editor/TGlintraAdv.h"
 #include "editor/TGlintraAdvRGB.h"
 #include "editor/TGlintraConfig.h"
-#include "rules/config/LegacyOptions.h"
-#include "rules/config/PixelLimits.h"
+#include "rules/config/ChipOptions.h"
 #include "rules/config/NumberText.h"
+#include "rules/config/PixelLimits.h"
 
 namespace glintra {
 
 using namespace controls;
 
 namespace {
-
-// DriverType: which LED types a chip drives.
-constexpr uint8_t kRgbOnly = 0;
-constexpr uint8_t kRgbwOnly = 1;
-constexpr uint8_t kRgbOrRgbw = 2;
-// DriverSpeed: how a chip's data speed is set.
-constexpr uint8_t kNoSpeed = 0;
-constexpr uint8_t kFixedSlow = 1;
-constexpr uint8_t kFixedFast = 2;
-constexpr uint8_t kSlowOrFast = 3;
-constexpr uint8_t kAdjustableClock = 4;
-// DriverExpandable: the chip's alternative output mode.
-constexpr uint8_t kExpandable = 1;
-constexpr uint8_t kCondensable = 2;
 
 // The LED group's rows are this far apart; a row left out moves the rows below it up.
 constexpr int kLedRowPitch = 30;
@@ -51,14 +35,6 @@ constexpr LedGroupLayout kAllLedRows{179, 184};
 constexpr LedGroupLayout kWithoutClockRow{147, 152};
 constexpr LedGroupLayout kWithoutClockOrModeRows{120, 120};
 constexpr int kRowsPerAdvancedTab = 16;
-
-void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
-    for (QWidget* w : widgets) w->setVisible(visible);
-}
-
-void enableAll(std::initializer_list<QWidget*> widgets, bool enabled) {
-    for (QWidget* w : widgets) w->setEnabled(enabled);
-}
 
 }  // namespace
 
@@ -92,68 +68,9 @@ void TGlintraConfig::chipChangeCurrent(const rules::ConfigDraft& draft, int chip
     advancedRgb->TabControl1->setTabVisible(
         advancedRgb->TabControl1->indexOf(advancedRgb->TabItem2), secondTabs);
 
-    switch (draft.driverType(chip).value_or(0xFF)) {
-        case kRgbOnly:
-            radioRGB->setChecked(true);
-            enableAll({radioRGB, radioRGBW}, false);
-            break;
-        case kRgbwOnly:
-            radioRGBW->setChecked(true);
-            enableAll({radioRGB, radioRGBW}, false);
-            break;
-        case kRgbOrRgbw:
-            enableAll({radioRGB, radioRGBW}, true);
-            break;
-        default:
-            break;
-    }
-
-    switch (draft.driverExpandable(chip).value_or(0)) {
-        case kExpandable:
-            radioCondensed->setText(QStringLiteral("Expanded"));
-            enableAll({radioStandard, radioCondensed}, true);
-            break;
-        case kCondensable:
-            radioCondensed->setText(QStringLiteral("Condensed"));
-            enableAll({radioStandard, radioCondensed}, true);
-            break;
-        default:
-            radioStandard->setChecked(true);
-            enableAll({radioStandard, radioCondensed}, false);
-            break;
-    }
-
-    switch (draft.driverSpeed(chip).value_or(0xFF)) {
-        case kNoSpeed:
-            showAll({lblSpeed, radioSlow, radioFast}, false);
-            enableAll({lblClockSpeed, trackClockSpeed}, false);
-            break;
-        case kFixedSlow:
-            showAll({lblSpeed, radioSlow, radioFast}, true);
-            enableAll({radioSlow, radioFast}, false);
-            radioSlow->setChecked(true);
-            enableAll({lblClockSpeed, trackClockSpeed}, false);
-            break;
-        case kFixedFast:
-            showAll({lblSpeed, radioSlow, radioFast}, true);
-            enableAll({radioSlow, radioFast}, false);
-            radioFast->setChecked(true);
-            enableAll({lblClockSpeed, trackClockSpeed}, false);
-            break;
-        case kSlowOrFast:
-            showAll({lblSpeed, radioSlow, radioFast}, true);
-            enableAll({radioSlow, radioFast}, true);
-            enableAll({lblClockSpeed, trackClockSpeed}, false);
-            break;
-        case kAdjustableClock:
-            showAll({lblSpeed, radioSlow, radioFast}, false);
-            enableAll({lblClockSpeed, trackClockSpeed}, true);
-            trackClockSpeed->setDecimalRange(0, rules::kClockSteps - 1, 1);
-            break;
-        default:
-            break;
-    }
-
+    showLedTypes(draft.ledTypes(chip));
+    showAlternativeMode(draft.alternativeMode(chip));
+    showChipSpeed(draft.speed(chip));
     ClockSpeedUpdate();
     txtStartChanValidate();
 }
@@ -162,14 +79,72 @@ void TGlintraConfig::chipChangeLegacy(const rules::ConfigDraft& draft, int chip)
     radioCondensed->setText(QStringLiteral("Condensed"));
     const bool speedChoice = rules::legacyChipHasSpeedChoice(chip) && draft.legacySpeedChoice();
     showAll({lblSpeed, radioSlow, radioFast}, speedChoice);
-    if (rules::legacyChipHasAlternativeMode(chip)) {
-        enableAll({radioStandard, radioCondensed}, true);
-    } else {
-        radioStandard->setChecked(true);
-        enableAll({radioStandard, radioCondensed}, false);
-    }
-    RefreshLedTypeOptionsV4Below();
+    showAlternativeMode(draft.alternativeMode(chip));
+    showLedTypes(draft.ledTypes(chip));
     txtStartChanValidate();
+}
+
+void TGlintraConfig::showLedTypes(rules::ChipLedTypes types) {
+    switch (types) {
+        case rules::ChipLedTypes::RgbOnly:
+            radioRGB->setChecked(true);
+            enableAll({radioRGB, radioRGBW}, false);
+            break;
+        case rules::ChipLedTypes::RgbwOnly:
+            radioRGBW->setChecked(true);
+            enableAll({radioRGB, radioRGBW}, false);
+            break;
+        case rules::ChipLedTypes::RgbOrRgbw:
+            enableAll({radioRGB, radioRGBW}, true);
+            break;
+        case rules::ChipLedTypes::Unlisted:
+            break;
+    }
+}
+
+void TGlintraConfig::showAlternativeMode(rules::ChipAlternativeMode mode) {
+    switch (mode) {
+        case rules::ChipAlternativeMode::Expanded:
+            radioCondensed->setText(QStringLiteral("Expanded"));
+            enableAll({radioStandard, radioCondensed}, true);
+            break;
+        case rules::ChipAlternativeMode::Condensed:
+            radioCondensed->setText(QStringLiteral("Condensed"));
+            enableAll({radioStandard, radioCondensed}, true);
+            break;
+        case rules::ChipAlternativeMode::None:
+            radioStandard->setChecked(true);
+            enableAll({radioStandard, radioCondensed}, false);
+            break;
+    }
+}
+
+void TGlintraConfig::showChipSpeed(rules::ChipSpeed speed) {
+    switch (speed) {
+        case rules::ChipSpeed::None:
+            showAll({lblSpeed, radioSlow, radioFast}, false);
+            enableAll({lblClockSpeed, trackClockSpeed}, false);
+            break;
+        case rules::ChipSpeed::FixedSlow:
+        case rules::ChipSpeed::FixedFast:
+            showAll({lblSpeed, radioSlow, radioFast}, true);
+            enableAll({radioSlow, radioFast}, false);
+            (speed == rules::ChipSpeed::FixedSlow ? radioSlow : radioFast)->setChecked(true);
+            enableAll({lblClockSpeed, trackClockSpeed}, false);
+            break;
+        case rules::ChipSpeed::SlowOrFast:
+            showAll({lblSpeed, radioSlow, radioFast}, true);
+            enableAll({radioSlow, radioFast}, true);
+            enableAll({lblClockSpeed, trackClockSpeed}, false);
+            break;
+        case rules::ChipSpeed::AdjustableClock:
+            showAll({lblSpeed, radioSlow, radioFast}, false);
+            enableAll({lblClockSpeed, trackClockSpeed}, true);
+            trackClockSpeed->setDecimalRange(0, rules::kClockSteps - 1, 1);
+            break;
+        case rules::ChipSpeed::Unlisted:
+            break;
+    }
 }
 
 void TGlintraConfig::ClockSpeedUpdate() {
@@ -202,25 +177,10 @@ void TGlintraConfig::placeLedRows(bool clockSpeedRow, bool outputModeRow) {
     gboxGamma->move(gboxGamma->x(), gboxLEDs->y() + layout.gammaTop);
 }
 
-bool TGlintraConfig::IsRgbwChipV4Below(int32_t chip) {
-    return chip == rules::kLegacyRgbwChip;
-}
-
 void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
     const rules::ConfigDraft* draft = context_.draft();
     if (!draft) return;
-    const int chip = comboChip->currentIndex();
-    const bool rgbwChip = IsRgbwChipV4Below(chip);
-    const bool freeLedType =
-        rules::offers(draft->record.Firmware, rules::LegacyFeature::FreeLedType);
-    if (freeLedType && rgbwChip) {
-        enableAll({radioRGB, radioRGBW}, true);
-        return;
-    }
-    enableAll({radioRGB, radioRGBW}, false);
-    // Older firmware drives RGBW pixels only with the RGBW chip.
-    const bool rgbw = rgbwChip && !freeLedType;
-    (rgbw ? radioRGBW : radioRGB)->setChecked(true);
+    showLedTypes(draft->ledTypes(comboChip->currentIndex()));
 }
 
 void TGlintraConfig::RefreshRgbOrderOptions() {
@@ -272,12 +232,14 @@ int32_t TGlintraConfig::MaxPixelsPerOutput() {
 
 bool TGlintraConfig::CurrentDriverExpandable() {
     const rules::ConfigDraft* draft = context_.draft();
-    return draft && draft->driverExpandable(comboChip->currentIndex()) == kExpandable;
+    return draft && draft->alternativeMode(comboChip->currentIndex()) ==
+                        rules::ChipAlternativeMode::Expanded;
 }
 
 bool TGlintraConfig::CurrentDriverCondensable() {
     const rules::ConfigDraft* draft = context_.draft();
-    return draft && draft->driverExpandable(comboChip->currentIndex()) == kCondensable;
+    return draft && draft->alternativeMode(comboChip->currentIndex()) ==
+                        rules::ChipAlternativeMode::Condensed;
 }
 
 void TGlintraConfig::CalculateExpandedOutputs() {
@@ -285,9 +247,6 @@ void TGlintraConfig::CalculateExpandedOutputs() {
     if (!draft) return;
     readChoicesIntoDraft();
     draft->record.NumUsableOutputs = static_cast<uint8_t>(draft->usableOutputs());
-    if (TGlintraCtrl* selected = context_.selectedRecord()) {
-        selected->NumUsableOutputs = draft->record.NumUsableOutputs;
-    }
 }
 
 void TGlintraConfig::radioCondensedChange() {

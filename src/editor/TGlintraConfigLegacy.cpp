@@ -163,6 +163,7 @@ bool TGlintraConfig::fillLegacy() {
     fillGamma(d, r, 3);
     if (!fillTestTab(d, o)) return false;
     fillNickname(d, r);
+    fillMacCaption(d, o);
     fillFan(d, r, o.fanControl(), kMiscLayout[o.fanControl()]);
     fillFirmware(d, r);
     fillVoltages(d, o);

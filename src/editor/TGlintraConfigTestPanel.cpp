@@ -43,10 +43,6 @@ const QString kSinglePixelHelp = QStringLiteral(
     "purpose of this test is to check individual pixel function or to count the number of "
     "physical pixels on the output.");
 
-void showAll(std::initializer_list<QWidget*> widgets, bool visible) {
-    for (QWidget* w : widgets) w->setVisible(visible);
-}
-
 uint8_t roundedColour(const DecimalSlider* slider) {
     return static_cast<uint8_t>(
         std::clamp<int64_t>(rules::roundHalfEven(slider->decimalValue()), 0, kColourMax));
@@ -126,8 +122,12 @@ void TGlintraConfig::refreshTestModeControls() {
         editTest[c]->setText(QString::number(colour[c]));
     }
     {
+        // The outputs in use follow the output mode chosen in the dialog, which only the draft
+        // holds until OK.
+        const rules::ConfigDraft* draft = context_.draft();
+        const int outputs = draft ? draft->record.NumUsableOutputs : record->NumUsableOutputs;
         const QSignalBlocker quiet(numboxTestOutput);
-        numboxTestOutput->setRange(1, std::max<int>(1, record->NumUsableOutputs));
+        numboxTestOutput->setRange(1, std::max(1, outputs));
     }
     testPixelNumberMaxSet();
     {
@@ -204,11 +204,8 @@ void TGlintraConfig::updateSetColourTest(uint8_t red, uint8_t green, uint8_t blu
 }
 
 void TGlintraConfig::setRadioTestOutputsVisibility() {
-    const bool single = radioTestSingleOutput->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTestOutput, numboxTestOutput,
-                                                      btnTestOutputInc, btnTestOutputDec}) {
-        w->setEnabled(single);
-    }
+    enableAll({lblTestOutput, numboxTestOutput, btnTestOutputInc, btnTestOutputDec},
+              radioTestSingleOutput->isChecked());
 }
 
 void TGlintraConfig::radioTestOutputsChange() {

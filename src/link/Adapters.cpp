@@ -2,6 +2,8 @@
 
 #include <QNetworkInterface>
 
+#include "model/NetworkAddress.h"
+
 namespace glintra {
 
 QString adapterDescription(const AdapterEntry& adapter) {
@@ -9,6 +11,31 @@ QString adapterDescription(const AdapterEntry& adapter) {
     if (adapter.prefixLength >= 0) text += QLatin1Char('/') + QString::number(adapter.prefixLength);
     if (adapter.interfaceName.isEmpty()) return text;
     return adapter.interfaceName + QString::fromUtf8(" \u2014 ") + text;
+}
+
+AdapterList::AdapterList(const std::vector<AdapterEntry>& entries) {
+    adapters_.reserve(entries.size());
+    for (const AdapterEntry& entry : entries) {
+        adapters_.push_back({entry, QString::fromStdString(networkAddressText(
+                                        entry.address.toStdString(), entry.mask.toStdString()))});
+    }
+}
+
+const ListedAdapter* AdapterList::at(int position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= adapters_.size()) return nullptr;
+    return &adapters_[static_cast<std::size_t>(position)];
+}
+
+std::vector<QString> AdapterList::networks() const {
+    std::vector<QString> networks;
+    for (const ListedAdapter& adapter : adapters_) networks.push_back(adapter.network);
+    return networks;
+}
+
+std::vector<QString> AdapterList::masks() const {
+    std::vector<QString> masks;
+    for (const ListedAdapter& adapter : adapters_) masks.push_back(adapter.entry.mask);
+    return masks;
 }
 
 std::vector<AdapterEntry> platformAdapters() {

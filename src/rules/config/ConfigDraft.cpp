@@ -23,8 +23,6 @@ constexpr uint16_t kNoSupply = 0xFFFF;
 constexpr int kTestModesBeforeSinglePixel = 8;
 constexpr int kTestModesWithSinglePixel = 9;
 constexpr int kLegacyTestModes = 8;
-constexpr uint8_t kAdjustableClock = 4;
-constexpr uint8_t kExpandable = 1;
 constexpr uint8_t kLedTypeRgbw = 1;
 constexpr uint8_t kSimpleConfigBit = 0x01;
 constexpr uint8_t kPerOutputKeptBits = 0xC6;
@@ -142,8 +140,20 @@ std::optional<uint8_t> ConfigDraft::driverExpandable(int chip) const {
     return driverEntry(record, record.DriverExpandable, chip);
 }
 
+ChipLedTypes ConfigDraft::ledTypes(int chip) const {
+    return legacy() ? legacyChipLedTypes(chip, record.Firmware) : chipLedTypes(driverType(chip));
+}
+
+ChipSpeed ConfigDraft::speed(int chip) const {
+    return legacy() ? ChipSpeed::Unlisted : chipSpeed(driverSpeed(chip));
+}
+
+ChipAlternativeMode ConfigDraft::alternativeMode(int chip) const {
+    return legacy() ? legacyChipAlternativeMode(chip) : chipAlternativeMode(driverExpandable(chip));
+}
+
 bool ConfigDraft::adjustableClock(int chip) const {
-    return !legacy() && driverSpeed(chip) == kAdjustableClock;
+    return speed(chip) == ChipSpeed::AdjustableClock;
 }
 
 bool ConfigDraft::fourColour() const {
@@ -159,7 +169,8 @@ int32_t ConfigDraft::maxPixelsPerOutput() const {
         .legacy = legacy(),
         .maxPixels = record.MaxPixels,
         .fourColour = fourColour(),
-        .expandedMode = leds.alternativeMode && driverExpandable(leds.chip) == kExpandable,
+        .expandedMode =
+            leds.alternativeMode && alternativeMode(leds.chip) == ChipAlternativeMode::Expanded,
         .sixteenOutputs = sixteenOutputs(),
     });
 }
@@ -179,6 +190,10 @@ int ConfigDraft::testModes() const {
 
 bool ConfigDraft::outputTests() const {
     return record.QuorvaneProtVer >= kFirstOutputTestVersion;
+}
+
+std::string ConfigDraft::macCaption() const {
+    return legacy() ? std::string() : "MAC: " + macText(record.MAC);
 }
 
 bool ConfigDraft::fanControl() const {

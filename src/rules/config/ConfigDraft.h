@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "model/GlintraCtrl.h"
+#include "rules/config/ChipOptions.h"
 #include "rules/config/LegacyOptions.h"
 
 namespace glintra::rules {
@@ -80,6 +82,11 @@ struct ConfigDraft {
     std::optional<uint8_t> driverType(int chip) const;
     std::optional<uint8_t> driverSpeed(int chip) const;
     std::optional<uint8_t> driverExpandable(int chip) const;
+    // What a chip allows: decoded from a current controller's driver tables, or by the legacy
+    // chip rules. A legacy controller's speed choice is legacySpeedChoice().
+    ChipLedTypes ledTypes(int chip) const;
+    ChipSpeed speed(int chip) const;
+    ChipAlternativeMode alternativeMode(int chip) const;
     bool adjustableClock(int chip) const;
     // RGBW pixels chosen.
     bool fourColour() const;
@@ -96,6 +103,9 @@ struct ConfigDraft {
     bool outputTests() const;
 
     // Misc tab.
+    // The MAC caption: "MAC: " and the address on a current controller; a legacy controller's
+    // MAC is not shown.
+    std::string macCaption() const;
     bool fanControl() const;
     bool voltageGroup() const;
     bool voltageBankShown(std::size_t bank) const;

@@ -104,8 +104,12 @@ TEST(ProgramWindowsTest, DialogsWorkOnTheSelectedRecord) {
         TGlintraCtrl* selected = windows.Form1.controller(windows.Form1.SelectedController());
         ASSERT_NE(selected, nullptr);
 
+        // The outputs in use go into the selected record's draft; the listed record keeps
+        // what the controller reported.
         windows.GlintraConfig.CalculateExpandedOutputs();
-        EXPECT_EQ(selected->NumUsableOutputs, selected->NumStrings);
+        const rules::ConfigDraft* draft = windows.Form1.configDraft();
+        ASSERT_NE(draft, nullptr);
+        EXPECT_EQ(draft->record.NumUsableOutputs, selected->NumStrings);
         windows.GlintraAdv.FillAdvancedForm();
         windows.GlintraAdvRGB.FillAdvancedRGBForm();
         const int rows = selected->NumStrings;

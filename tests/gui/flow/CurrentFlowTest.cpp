@@ -612,6 +612,42 @@ TEST_F(CurrentFlowTest, CancelSendsNothingAndKeepsTheList) {
     EXPECT_EQ(form().PControllers()[0].Nickname, listed.Nickname);
 }
 
+TEST_F(CurrentFlowTest, OutputModeChangesTheDraftNeverTheListedRecord) {
+    start();
+    // Eight outputs on an expandable chip: four in use in the normal mode, eight expanded.
+    TGlintraCtrl record = controllerAt(2);
+    record.NumStrings = 8;
+    record.DriverNames.emplace_back(u"UCS8904");
+    record.DriverType.push_back(2);
+    record.DriverSpeed.push_back(2);
+    record.DriverExpandable.push_back(1);
+    record.NumDrivers = 3;
+    record.DriverChip = 2;
+    const TGlintraCtrl listed = list(record);
+    TGlintraCtrl announced = listed;
+    announced.TestModeCols = {10, 20, 30, 0};
+    const auto listedNow = [&] { return form().controller(indexOf(listed.CurrentIP)); };
+
+    openAndCancel(listed.CurrentIP, [&] {
+        TGlintraConfig& d = config();
+        ASSERT_NE(form().configDraft(), nullptr);
+        EXPECT_EQ(form().configDraft()->record.NumUsableOutputs, 4);
+        showTabOf(d.radioCondensed);
+        click(d.radioCondensed);
+        EXPECT_EQ(d.radioCondensed->text(), "Expanded");
+        EXPECT_EQ(form().configDraft()->record.NumUsableOutputs, 8);
+        ASSERT_NE(listedNow(), nullptr);
+        EXPECT_EQ(listedNow()->NumUsableOutputs, listed.NumUsableOutputs);
+        EXPECT_EQ(listedNow()->CondensedMode, listed.CondensedMode);
+        // The Test tab offers the outputs the draft has in use.
+        announce(announced);
+        EXPECT_TRUE(waitFor([&] { return d.numboxTestOutput->maximum() == 8; }));
+    });
+
+    ASSERT_NE(listedNow(), nullptr);
+    expectSameRecord(*listedNow(), announced);
+}
+
 TEST_F(CurrentFlowTest, UpdateFirmwareSwitchesTheControllerThenShowsTheFirmwareWindow) {
     start();
     ControllerSocket controller("127.0.0.2");

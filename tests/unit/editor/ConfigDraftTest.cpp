@@ -237,6 +237,54 @@ TEST(ConfigDraft, SpeedTablesBnmFanAndVoltagesOfACurrentController) {
     EXPECT_FALSE(d.voltageGroup());
 }
 
+// A current controller's chips are what its driver tables say; a legacy controller's follow
+// from the chip's index and the firmware, whatever tables its record holds.
+TEST(ConfigDraft, ChipOptionsFromTheTablesOrTheLegacyRules) {
+    TGlintraCtrl current = currentController(8, 16, {1, 2});
+    current.DriverType = {1, 2};
+    current.DriverSpeed = {4, 0};
+    TGlintraCtrl legacy = legacyController(u"V1.4.10");
+    legacy.DriverType = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    legacy.DriverExpandable.assign(13, 1);
+    legacy.NumDrivers = 13;
+    const struct {
+        const char* name;
+        TGlintraCtrl record;
+        int chip;
+        ChipLedTypes types;
+        ChipSpeed speed;
+        ChipAlternativeMode mode;
+    } cases[] = {
+        {"current, first chip", current, 0, ChipLedTypes::RgbwOnly, ChipSpeed::AdjustableClock,
+         ChipAlternativeMode::Expanded},
+        {"current, second chip", current, 1, ChipLedTypes::RgbOrRgbw, ChipSpeed::None,
+         ChipAlternativeMode::Condensed},
+        {"current, chip it does not list", current, 2, ChipLedTypes::Unlisted, ChipSpeed::Unlisted,
+         ChipAlternativeMode::None},
+        {"legacy RGBW chip", legacy, 12, ChipLedTypes::RgbwOnly, ChipSpeed::Unlisted,
+         ChipAlternativeMode::Condensed},
+        {"legacy chip 5", legacy, 5, ChipLedTypes::RgbOnly, ChipSpeed::Unlisted,
+         ChipAlternativeMode::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConfigDraft d = makeConfigDraft(c.record);
+        EXPECT_EQ(d.ledTypes(c.chip), c.types);
+        EXPECT_EQ(d.speed(c.chip), c.speed);
+        EXPECT_EQ(d.alternativeMode(c.chip), c.mode);
+        EXPECT_EQ(d.adjustableClock(c.chip), c.speed == ChipSpeed::AdjustableClock);
+    }
+}
+
+TEST(ConfigDraft, MacCaptionOnlyForCurrentControllers) {
+    TGlintraCtrl current = currentController(8, 16);
+    current.MAC = {0x02, 0x47, 0x4c, 0x00, 0xab, 0x09};
+    TGlintraCtrl legacy = legacyController(u"V1.4.11");
+    legacy.MAC = current.MAC;
+    EXPECT_EQ(makeConfigDraft(current).macCaption(), "MAC: 02-47-4c-00-ab-09");
+    EXPECT_EQ(makeConfigDraft(legacy).macCaption(), "");
+}
+
 TEST(ConfigDraft, LegacySuppliesShownWhereTheControllerHasThem) {
     TGlintraCtrl c = legacyController(u"V1.4.11", 4);
     c.Voltage = {120, 0, 0xFFFF, 118};
