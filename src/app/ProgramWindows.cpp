@@ -56,7 +56,6 @@ EditorContext editorContextOf(TForm1& form) {
 FirmwareContext firmwareContextOf(TForm1& form) {
     return {
         .selectedRecord = [&form] { return form.controller(form.SelectedController()); },
-        .selectedModel = [&form] { return form.SelectedControllerModel(); },
         .channel = &form.link(),
         .switchedRecord = [&form] { return form.switchedToBootloader(); },
     };

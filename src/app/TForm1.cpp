@@ -36,9 +36,9 @@
 #include "model/Brand.h"
 #include "model/ColourOrders.h"
 #include "model/ControllerRules.h"
-#include "model/NetworkAddress.h"
 #include "model/Versions.h"
 #include "protocol/Announcements.h"
+#include "rules/firmware/FirmwareModel.h"
 #include "ui/MessageBoxes.h"
 
 // The pictures live in a static library: make sure the linker keeps them.
@@ -120,10 +120,9 @@ TForm1::TForm1(MainWindowSettings settings, QWidget* parent)
         .autoPoll = AutoPollTimer,
         .selected = [this] { return controller(SelectedController()); },
         .adapter = [this]() -> std::optional<ConfigFlowHost::AdapterNetwork> {
-            const auto index = selectedAdapter();
-            if (!index) return std::nullopt;
-            return ConfigFlowHost::AdapterNetwork{adapterNetworks_[*index],
-                                                  adapterMasks_[*index]};
+            const ListedAdapter* adapter = selectedAdapter();
+            if (!adapter) return std::nullopt;
+            return ConfigFlowHost::AdapterNetwork{adapter->network, adapter->entry.mask};
         },
         .showFirmwareWindow = [this] { showFirmwareWindow(); },
         .search = [this] { SearchDevices(true); },
@@ -144,7 +143,6 @@ void TForm1::NetCtrlSettings() {
     if (!GlintraConfig || !GlintraAdv || !GlintraAdvRGB) return;
     configFlow_->run(*GlintraConfig,
                      {
-                         .macCaption = QStringLiteral("MAC: "),
                          .warnOfBootloaderElsewhere = true,
                          .fillDialog = &TGlintraConfig::fillCurrent,
                          .readDialog = &TGlintraConfig::readCurrent,
@@ -157,8 +155,6 @@ void TForm1::NetCtrlSettingsV4Below() {
     if (!GlintraConfig || !GlintraAdv || !GlintraAdvRGB) return;
     configFlow_->run(*GlintraConfig,
                      {
-                         // Legacy controllers' MAC address is not shown.
-                         .macCaption = QString(),
                          .warnOfBootloaderElsewhere = false,
                          .fillDialog = &TGlintraConfig::fillLegacy,
                          .readDialog = &TGlintraConfig::readLegacy,
@@ -171,14 +167,9 @@ rules::ConfigDraft* TForm1::configDraft() {
     return configFlow_->draft();
 }
 
-std::optional<std::size_t> TForm1::selectedAdapter() const {
-    // "None Found" has no entry in the adapter lists.
-    const int index = comboNetAdapter->currentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= adapterNetworks_.size() ||
-        static_cast<std::size_t>(index) >= adapterMasks_.size()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(index);
+const ListedAdapter* TForm1::selectedAdapter() const {
+    // The combo box shows the list item by item; "None Found" is past its end.
+    return adapters_.at(comboNetAdapter->currentIndex());
 }
 
 void TForm1::btnBackupClick() {
@@ -488,21 +479,17 @@ void TForm1::diagnosticTabInit() {
 
 void TForm1::UpdateNetInterfaces() {
     clearDeviceList();
+    adapters_ = AdapterList(settings_.adapters());
     {
         const QSignalBlocker quiet(comboNetAdapter);
         comboNetAdapter->clear();
-        adapterNetworks_.clear();
-        adapterMasks_.clear();
-        for (const AdapterEntry& adapter : settings_.adapters()) {
-            comboNetAdapter->addItem(adapter.address);
-            comboNetAdapter->setItemData(comboNetAdapter->count() - 1, adapterDescription(adapter),
-                                         Qt::ToolTipRole);
-            adapterMasks_.push_back(adapter.mask);
-            adapterNetworks_.push_back(QString::fromStdString(
-                networkAddressText(adapter.address.toStdString(), adapter.mask.toStdString())));
+        for (const ListedAdapter& adapter : adapters_.adapters()) {
+            comboNetAdapter->addItem(adapter.entry.address);
+            comboNetAdapter->setItemData(comboNetAdapter->count() - 1,
+                                         adapterDescription(adapter.entry), Qt::ToolTipRole);
         }
-        Net_Search->setEnabled(comboNetAdapter->count() > 0);
-        if (comboNetAdapter->count() == 0) comboNetAdapter->addItem(kNoAdapter);
+        Net_Search->setEnabled(!adapters_.empty());
+        if (adapters_.empty()) comboNetAdapter->addItem(kNoAdapter);
         comboNetAdapter->setCurrentIndex(0);
     }
     RebindIP();
@@ -510,8 +497,9 @@ void TForm1::UpdateNetInterfaces() {
 
 void TForm1::RebindIP() {
     clearDeviceList();
-    if (comboNetAdapter->count() == 0 || comboNetAdapter->currentText() == kNoAdapter) return;
-    if (!link_->bindTo(QHostAddress(comboNetAdapter->currentText()))) {
+    const ListedAdapter* adapter = selectedAdapter();
+    if (!adapter) return;
+    if (!link_->bindTo(QHostAddress(adapter->entry.address))) {
         MessageBoxes::show(this, MessageKind::Plain,
                            QStringLiteral("Could not bind network port. Maybe another instance "
                                           "is running already?"));
@@ -578,9 +566,10 @@ void TForm1::Network_GridCellDblClick() {
 void TForm1::SetSelectedController() {
     const int row = Network_Grid->currentIndex().row();
     if (row < 0 || static_cast<std::size_t>(row) >= deviceList_->table().rowCount()) return;
-    link_->select(deviceList_->table().recordOfRow(row));
+    const int32_t index = deviceList_->table().recordOfRow(row);
+    link_->select(index);
     selectedControllerModel_ =
-        deviceList_->data(deviceList_->index(row, 0), Qt::DisplayRole).toString();
+        QString::fromStdU16String(firmwareModelOf(deviceList_->table().controllers()[index]));
 }
 
 int32_t TForm1::SelectedController() const {

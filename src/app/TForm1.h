@@ -124,8 +124,9 @@ class TForm1 : public QWidget {
     // Adapters and binding.
     void UpdateNetInterfaces();
     void RebindIP();
-    const std::vector<QString>& AdapterNetworks() const { return adapterNetworks_; }
-    const std::vector<QString>& AdapterMasks() const { return adapterMasks_; }
+    // The listed adapters' networks and subnet masks, in the combo box's order.
+    std::vector<QString> AdapterNetworks() const { return adapters_.networks(); }
+    std::vector<QString> AdapterMasks() const { return adapters_.masks(); }
 
     // Search and the device list.
     void SearchDevices(bool SupressError);
@@ -137,6 +138,8 @@ class TForm1 : public QWidget {
     // is not listed: no index ever names a record that the clearing removed, nor another
     // controller's record.
     int32_t SelectedController() const;
+    // The model of the controller selected last, from its record (firmwareModelOf): the text
+    // of its row's model column.
     QString SelectedControllerModel() const { return selectedControllerModel_; }
 
     const std::vector<TGlintraCtrl>& PControllers() const;
@@ -207,8 +210,8 @@ class TForm1 : public QWidget {
     void updateFleetFirmware(const std::vector<int32_t>& records);
     std::optional<AdapterEntry> currentAdapter() const;
 
-    // The index of the chosen adapter in the adapter lists; nothing for "None Found".
-    std::optional<std::size_t> selectedAdapter() const;
+    // The chosen adapter of the list; nullptr for "None Found".
+    const ListedAdapter* selectedAdapter() const;
     // The configuration dialog's caption for the brand, the advanced dialog's tab order.
     void dressDialogs();
 
@@ -221,8 +224,8 @@ class TForm1 : public QWidget {
     qint64 diagnosticRowsDropped_ = 0;
     ControllerLink* link_ = nullptr;
     DeviceListModel* deviceList_ = nullptr;
-    std::vector<QString> adapterNetworks_;
-    std::vector<QString> adapterMasks_;
+    // The adapters the combo box shows, one item each; "None Found" is no adapter.
+    AdapterList adapters_;
     std::vector<QString> rgbList_;
     std::vector<QString> rgbwList_;
     QString selectedControllerModel_;

@@ -1,5 +1,5 @@
-// glintra firmware: the firmware window's checks and the firmware update, from the command
-// line, for one controller or several at a time.
+// glintra firmware: the firmware file prepared as the windows prepare it, and the firmware update,
+// from the command line, for one controller or several at a time.
 #include <unistd.h>
 
 #include <set>
@@ -9,10 +9,8 @@
 #include "cli/Progress.h"
 #include "cli/Values.h"
 #include "link/ControllerName.h"
-#include "link/firmware/FirmwareFileLoad.h"
 #include "link/ops/FirmwareBatch.h"
-#include "model/DeviceTable.h"
-#include "rules/firmware/FirmwareFile.h"
+#include "link/ops/FirmwarePreparation.h"
 
 namespace glintra::cli {
 
@@ -22,20 +20,30 @@ const QString kIncompatible = QStringLiteral(
     "possible incompatibility between the firmware file and %1: this can happen with the "
     "wrong generation's firmware, for example MkII firmware on a 1st generation device");
 
-std::u16string_view view(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
+// Why the file is not sent, on one line: the preparation's words, then the path and the
+// particulars.
+ExitCode refuse(Session& session, const PreparedFirmware& firmware) {
+    if (firmware.outcome == PreparedFirmware::Outcome::NotFirmware) {
+        return session.fail(QStringLiteral("%1 is not a firmware file (its name must end in .hex)")
+                                .arg(firmware.path));
+    }
+    if (firmware.reason.isEmpty()) return session.fail(firmware.problem);
+    return session.fail(
+        QStringLiteral("%1 %2: %3").arg(firmware.problem, firmware.path, firmware.reason));
 }
 
-// Whether the file may go to this controller: the window's name checks, with --yes (or the
-// user's answer on a terminal) for a file that looks meant for the other generation.
+// Whether the file may go to the targets, all of one model by now: the windows' question for
+// a file that looks meant for the other generation is --yes, or the user's answer on a
+// terminal.
 std::optional<ExitCode> checkGeneration(Session& session, const Invocation& invocation,
-                                        const TGlintraCtrl& record, const QString& path) {
-    const Text model = DeviceTable::cellsFor(record, '.')[DeviceTable::ModelColumn];
-    if (checkFirmwareFile(model, firmwareFileName(view(path))) != FirmwareFileCheck::AskFirst) {
-        return std::nullopt;
-    }
-    const QString warning = kIncompatible.arg(nameOf(record));
+                                        const std::vector<TGlintraCtrl>& targets,
+                                        const PreparedFirmware& firmware) {
+    if (firmware.outcome != PreparedFirmware::Outcome::AskFirst) return std::nullopt;
+    const QString who = targets.size() == 1 ? nameOf(targets.front())
+                                            : QStringLiteral("the %1 controllers of model %2")
+                                                  .arg(targets.size())
+                                                  .arg(firmware.model);
+    const QString warning = kIncompatible.arg(who);
     if (invocation.has("--yes")) return std::nullopt;
     if (session.canAsk() && session.askYes(warning + QStringLiteral("; send anyway?"))) {
         return std::nullopt;
@@ -72,7 +80,7 @@ std::optional<std::vector<TGlintraCtrl>> resolveAll(Session& session,
     return targets;
 }
 
-QString failureLine(const FirmwareUpdate::Result& result, const QString& path) {
+QString failureLine(const FirmwareUpdate::Result& result) {
     if (!result.transferred) return result.entry.message;
     const QString who = nameOf(result.target);
     const QString why = failureDetail(result.failure);
@@ -80,8 +88,6 @@ QString failureLine(const FirmwareUpdate::Result& result, const QString& path) {
         case TransferResult::CannotConnect:
             return QStringLiteral("cannot connect to %1: is it offline, or not in its bootloader? %2")
                 .arg(who, why);
-        case TransferResult::CannotReadFile:
-            return QStringLiteral("cannot read %1: %2").arg(path, result.fileError);
         case TransferResult::Failed:
             return QStringLiteral(
                        "error sending the file to %1: the controller did not take all of it. %2")
@@ -112,20 +118,10 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
         }
         parallel = *parsed;
     }
-    // The file is judged before any controller is touched: a wrong name or a damaged file
-    // leaves every controller running its firmware.
-    if (checkFirmwareFile(u"", firmwareFileName(view(path))) == FirmwareFileCheck::NotFirmware) {
-        return session.fail(
-            QStringLiteral("%1 is not a firmware file (its name must end in .hex)").arg(path));
-    }
-    const LoadedFirmware firmware = loadFirmwareFile(path);
-    if (firmware.verdict == LoadedFirmware::Verdict::CannotRead) {
-        return session.fail(QStringLiteral("cannot read %1: %2").arg(path, firmware.reason));
-    }
-    if (!firmware.good()) {
-        return session.fail(QStringLiteral("%1 is not a valid Intel HEX file: %2; nothing sent")
-                                .arg(path, firmware.reason));
-    }
+    // The file is judged before any controller is touched, even before the search: a wrong
+    // name or a damaged file leaves every controller running its firmware.
+    const PreparedFirmware file = prepareFirmwareFile(path);
+    if (!file.sendable()) return refuse(session, file);
 
     if (const auto code = session.open()) return *code;
     int unresolved = 0;
@@ -135,9 +131,9 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     // A TARGET that answers as no controller is a failure like any other: without
     // --keep-going nothing is sent, with it the others are updated.
     if (unresolved > 0 && (!keepGoing || targets->empty())) return kFailed;
-    for (const TGlintraCtrl& record : *targets) {
-        if (const auto code = checkGeneration(session, invocation, record, path)) return *code;
-    }
+    const PreparedFirmware firmware = prepareFirmwareFor(file, *targets);
+    if (!firmware.sendable()) return refuse(session, firmware);
+    if (const auto code = checkGeneration(session, invocation, *targets, firmware)) return *code;
 
     InterruptGuard interrupts;
     FirmwareBatch batch(session.channel());
@@ -161,7 +157,7 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                              session.out() << "Update sent to " << nameOf(result.target)
                                            << Qt::endl;
                          } else {
-                             session.fail(failureLine(result, path));
+                             session.fail(failureLine(result));
                          }
                      });
     QObject::connect(&batch, &FirmwareBatch::connected,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <optional>
 
@@ -15,9 +14,6 @@ class ControllerChannel;
 // the selected index no longer names a record.
 struct FirmwareContext {
     std::function<TGlintraCtrl*()> selectedRecord;
-    // The model text of the selected controller's row, which the firmware file's name must
-    // match.
-    std::function<QString()> selectedModel;
     // The program's conversation with its controllers, for the firmware update operation.
     ControllerChannel* channel = nullptr;
     // The controller as found in its bootloader by the "Update Firmware" that opened the

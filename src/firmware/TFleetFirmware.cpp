@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include "link/firmware/FirmwareFileLoad.h"
-#include "rules/firmware/FirmwareFile.h"
+#include "firmware/FirmwareRefusal.h"
+#include "link/ops/FirmwarePreparation.h"
 #include "model/DeviceTable.h"
 #include "ui/MessageBoxes.h"
 
@@ -21,20 +21,11 @@ namespace glintra {
 
 namespace {
 
-const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
-const QString kCannotRead = QStringLiteral("Cannot read the firmware file.\n\n%1");
-const QString kNotIntelHex = QStringLiteral(
-    "The firmware file is not a valid Intel HEX file, so nothing was sent.\n\n%1");
 const QString kIncompatible = QStringLiteral(
     "Possible incompatibility between the firmware file and the %1 controllers has been "
     "detected.\n\nThis can happen if you try and load the wrong generation firmware, for "
     "example MkII firmware onto a 1st generation device.\n\n"
     "If you are sure, press ignore to send the firmware file anyway.");
-
-std::u16string_view view(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
-}
 
 QString cellText(const TGlintraCtrl& record, int column) {
     return QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]);
@@ -125,13 +116,13 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     connect(Cancel, &QPushButton::clicked, this, &TFleetFirmware::reject);
 }
 
-void TFleetFirmware::setTargets(std::vector<TGlintraCtrl> targets, const QString& model) {
+void TFleetFirmware::setTargets(std::vector<TGlintraCtrl> targets) {
     targets_ = std::move(targets);
-    model_ = model;
     firmware_.clear();
     btnRetry->setEnabled(false);
-    lblTargets->setText(
-        QStringLiteral("%1 controller(s) of model %2").arg(targets_.size()).arg(model));
+    lblTargets->setText(QStringLiteral("%1 controller(s) of model %2")
+                            .arg(targets_.size())
+                            .arg(firmwareTargetModel(targets_).model));
     lblSummary->clear();
     gridTargets->setRowCount(static_cast<int>(targets_.size()));
     for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -189,30 +180,13 @@ void TFleetFirmware::setRunning(bool running) {
 
 void TFleetFirmware::UpdateClick() {
     if (targets_.empty()) return;
-    const QString path = FileDisplay->text();
-    const std::u16string_view name = firmwareFileName(view(path));
-    switch (checkFirmwareFile(view(model_), name)) {
-        case FirmwareFileCheck::NotFirmware:
-            MessageBoxes::show(this, MessageKind::Plain, kNotFirmware);
-            return;
-        case FirmwareFileCheck::AskFirst:
-            if (MessageBoxes::show(this, MessageKind::WarningAbortIgnore,
-                                   kIncompatible.arg(model_)) != MessageAnswer::Ignore) {
-                return;
-            }
-            break;
-        case FirmwareFileCheck::Send:
-            break;
-    }
     // Read and checked before any controller is asked to start its bootloader: a damaged file
     // leaves every controller running.
-    const LoadedFirmware firmware = loadFirmwareFile(path);
-    if (!firmware.good()) {
-        MessageBoxes::show(this, MessageKind::Error,
-                           firmware.verdict == LoadedFirmware::Verdict::CannotRead
-                               ? kCannotRead.arg(path)
-                               : kNotIntelHex.arg(path),
-                           firmware.reason);
+    const PreparedFirmware firmware = prepareFirmware(FileDisplay->text(), targets_);
+    if (showFirmwareRefusal(this, firmware)) return;
+    if (firmware.outcome == PreparedFirmware::Outcome::AskFirst &&
+        MessageBoxes::show(this, MessageKind::WarningAbortIgnore,
+                           kIncompatible.arg(firmware.model)) != MessageAnswer::Ignore) {
         return;
     }
     const QString question =
@@ -220,7 +194,7 @@ void TFleetFirmware::UpdateClick() {
             "Update the firmware of %1 controller(s) of model %2 with %3?\n\nEach "
             "restarts into its bootloader and takes the file, up to %4 at a time.")
             .arg(targets_.size())
-            .arg(model_, QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())))
+            .arg(firmware.model, firmware.fileName)
             .arg(numParallel->value());
     if (MessageBoxes::show(this, MessageKind::WarningYesNo, question) != MessageAnswer::Yes) {
         return;

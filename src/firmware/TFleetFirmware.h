@@ -24,11 +24,11 @@ struct FleetFirmwareContext {
     TransferLimits limits = {};
 };
 
-// One firmware file for several controllers of one model: the file is checked once against
-// the model and read and checked as Intel HEX before any controller is touched, then the
-// controllers are updated up to "At a time" of them at once (FirmwareBatch: each is put into
-// its bootloader, found there and sent the file), with its status in the table and a summary
-// at the end. A controller counts as updated only when its transfer ended as the firmware
+// One firmware file for several controllers of one model: the file is read and checked as
+// Intel HEX, then against the model (prepareFirmware), before any controller is touched. Then
+// the controllers are updated up to "At a time" of them at once (FirmwareBatch: each is put
+// into its bootloader, found there and sent the file), with its status in the table and a
+// summary at the end. A controller counts as updated only when its transfer ended as the firmware
 // window's does when it reports "Update Sent". "Retry failed" sends the file again to those
 // that failed or were not sent.
 class TFleetFirmware : public QDialog {
@@ -38,9 +38,9 @@ class TFleetFirmware : public QDialog {
 
     explicit TFleetFirmware(FleetFirmwareContext context, QWidget* parent = nullptr);
 
-    // The controllers to update (copies: a search may rebuild the list meanwhile) and their
-    // common model, as the device list shows it.
-    void setTargets(std::vector<TGlintraCtrl> targets, const QString& model);
+    // The controllers to update (copies: a search may rebuild the list meanwhile), all of one
+    // model (firmwareTargetModel).
+    void setTargets(std::vector<TGlintraCtrl> targets);
 
     // Asks where the firmware file is; empty when cancelled. A file dialog in the program.
     using OpenFileChooser = std::function<QString(QWidget* parent)>;
@@ -62,7 +62,6 @@ class TFleetFirmware : public QDialog {
     FirmwareBatch* batch_ = nullptr;
     std::vector<TGlintraCtrl> targets_;
     QByteArray firmware_;  // the file of the last update, checked, for "Retry failed"
-    QString model_;
     bool running_ = false;
 
     QLabel* lblTargets = nullptr;

@@ -10,13 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <string_view>
 
-#include "link/firmware/FirmwareFileLoad.h"
+#include "firmware/FirmwareRefusal.h"
 #include "link/firmware/FirmwareTransfer.h"
+#include "link/ops/FirmwarePreparation.h"
 #include "link/ops/FirmwareUpdate.h"
-#include "rules/firmware/FirmwareFile.h"
-#include "protocol/Header.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
@@ -25,7 +23,6 @@ namespace {
 
 constexpr int kProgressSteps = 1000;
 
-const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
 const QString kIncompatible = QStringLiteral(
     "Possible incompatibility between firmware file and device has been detected.\n\n"
     "We recommend you abort the update and double check your firmware file. This can happen if "
@@ -37,17 +34,9 @@ const QString kCannotConnect = QStringLiteral(
     "Check network cable is still connected and device LEDs indicate bootload mode.");
 const QString kUpdateSent = QStringLiteral("Update Sent");
 const QString kErrorSending = QStringLiteral("Error Sending File");
-const QString kCannotRead = QStringLiteral("Cannot read the firmware file.\n\n%1\n\n%2");
-const QString kNotIntelHex = QStringLiteral(
-    "The firmware file is not a valid Intel HEX file, so nothing was sent.\n\n%1");
 const QString kDeviceGone = QStringLiteral(
     "The selected device is no longer in the device list.\n\n"
     "Close this window, search for devices again and select the device.");
-
-std::u16string_view view(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
@@ -99,8 +88,7 @@ TTCPFirmware::TTCPFirmware(FirmwareContext context, QWidget* parent)
 }
 
 QString TTCPFirmware::GetFileName(const QString& FilePath) {
-    const std::u16string_view name = firmwareFileName(view(FilePath));
-    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+    return firmwareFileNameOf(FilePath);
 }
 
 void TTCPFirmware::reject() {
@@ -129,24 +117,26 @@ void TTCPFirmware::FileOpenBtnClick() {
 }
 
 void TTCPFirmware::UpdateClick() {
-    const QString name = GetFileName(FileDisplay->text());
-    switch (checkFirmwareFile(view(context_.selectedModel()), view(name))) {
-        case FirmwareFileCheck::NotFirmware:
-            MessageBoxes::show(this, MessageKind::Plain, kNotFirmware);
-            return;
-        case FirmwareFileCheck::AskFirst:
-            WarnInvalidFirmware();
-            return;
-        case FirmwareFileCheck::Send:
-            SendEthFirmware();
-            return;
+    // The file is judged against the controller the window was opened for, the same way as
+    // in every other front end: its name, its content, then its generation.
+    const TGlintraCtrl* controller = target();
+    if (!controller) {
+        MessageBoxes::show(this, MessageKind::Error, kDeviceGone);
+        return;
+    }
+    const PreparedFirmware firmware = prepareFirmware(FileDisplay->text(), {controller, 1});
+    if (showFirmwareRefusal(this, firmware)) return;
+    if (firmware.outcome == PreparedFirmware::Outcome::AskFirst) {
+        WarnInvalidFirmware(firmware.bytes);
+    } else {
+        SendEthFirmware(firmware.bytes);
     }
 }
 
-void TTCPFirmware::WarnInvalidFirmware() {
+void TTCPFirmware::WarnInvalidFirmware(const QByteArray& firmware) {
     if (MessageBoxes::show(this, MessageKind::WarningAbortIgnore, kIncompatible) ==
         MessageAnswer::Ignore) {
-        SendEthFirmware();
+        SendEthFirmware(firmware);
     }
 }
 
@@ -156,24 +146,12 @@ TGlintraCtrl* TTCPFirmware::target() const {
     return selected;
 }
 
-void TTCPFirmware::SendEthFirmware() {
-    // The list may have been rebuilt under the window; firmware must reach the controller the
-    // window was opened for, or nothing.
+void TTCPFirmware::SendEthFirmware(const QByteArray& firmware) {
+    // The list may have been rebuilt under the window, while a question was open too;
+    // firmware must reach the controller the window was opened for, or nothing.
     const TGlintraCtrl* controller = target();
     if (!controller) {
         MessageBoxes::show(this, MessageKind::Error, kDeviceGone);
-        return;
-    }
-    const QString path = FileDisplay->text();
-    // The whole file is read and checked before the connection: a damaged file never reaches
-    // the bootloader, and the bytes checked are the bytes sent.
-    const LoadedFirmware firmware = loadFirmwareFile(path);
-    if (firmware.verdict == LoadedFirmware::Verdict::CannotRead) {
-        MessageBoxes::show(this, MessageKind::Error, kCannotRead.arg(path, firmware.reason));
-        return;
-    }
-    if (!firmware.good()) {
-        MessageBoxes::show(this, MessageKind::Error, kNotIntelHex.arg(path), firmware.reason);
         return;
     }
 
@@ -192,8 +170,7 @@ void TTCPFirmware::SendEthFirmware() {
     });
     connect(&update, &FirmwareUpdate::progress, this, &TTCPFirmware::showProgress);
     setTransferring(true);
-    const FirmwareUpdate::Result result =
-        update.run(to, firmware.bytes, FirmwareUpdate::Entry::Skip);
+    const FirmwareUpdate::Result result = update.run(to, firmware, FirmwareUpdate::Entry::Skip);
     setTransferring(false);
     lblStatus->hide();
     progressTransfer->hide();
@@ -206,9 +183,6 @@ void TTCPFirmware::SendEthFirmware() {
         case TransferResult::CannotConnect:
             MessageBoxes::show(this, MessageKind::Plain, kCannotConnect,
                                failureDetail(result.failure));
-            return;
-        case TransferResult::CannotReadFile:
-            MessageBoxes::show(this, MessageKind::Error, kCannotRead.arg(path, result.fileError));
             return;
         case TransferResult::Failed:
             MessageBoxes::show(this, MessageKind::Error, kErrorSending,

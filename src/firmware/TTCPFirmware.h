@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -44,8 +45,9 @@ class TTCPFirmware : public QDialog {
     void FormShow();
     void FileOpenBtnClick();
     void UpdateClick();
-    void WarnInvalidFirmware();
-    void SendEthFirmware();
+    // `firmware` is the file as read and checked by UpdateClick.
+    void WarnInvalidFirmware(const QByteArray& firmware);
+    void SendEthFirmware(const QByteArray& firmware);
     // The selected record, when it is still the controller the window was opened for.
     TGlintraCtrl* target() const;
     void setTransferring(bool transferring);

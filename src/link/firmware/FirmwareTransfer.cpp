@@ -5,9 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkProxy>
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -152,38 +150,15 @@ FirmwareTransfer::FirmwareTransfer(TransferLimits limits, QObject* parent)
     : QObject(parent), limits_(limits) {}
 
 TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
-                                     const QString& filePath) {
-    fileError_.clear();
-    failure_ = {};
-    // The file is opened first: a file that cannot be read never costs the controller a
-    // connection.
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fileError_ = file.errorString();
-        return TransferResult::CannotReadFile;
-    }
-    return transfer(host, port, file);
-}
-
-TransferResult FirmwareTransfer::run(const QHostAddress& host, quint16 port,
                                      const QByteArray& content) {
-    fileError_.clear();
     failure_ = {};
-    QBuffer buffer;
-    buffer.setData(content);
-    buffer.open(QIODevice::ReadOnly);
-    return transfer(host, port, buffer);
-}
-
-TransferResult FirmwareTransfer::transfer(const QHostAddress& host, quint16 port,
-                                          QIODevice& file) {
     handedOver_ = 0;
-    fileSize_ = file.size();
+    fileSize_ = content.size();
     QTcpSocket socket;
     // The bootloader listens on the local network; a proxy from the system's settings could
     // not carry its line-by-line exchange.
     socket.setProxy(QNetworkProxy::NoProxy);
-    connect(&socket, &QTcpSocket::bytesWritten, this, [this, fileSize = file.size()](qint64 n) {
+    connect(&socket, &QTcpSocket::bytesWritten, this, [this, fileSize = content.size()](qint64 n) {
         handedOver_ += n;
         emit progress(std::max<qint64>(0, handedOver_ - kLineBytes), fileSize);
     });
@@ -217,33 +192,23 @@ TransferResult FirmwareTransfer::transfer(const QHostAddress& host, quint16 port
         return paused == Waited::Interrupted ? TransferResult::Interrupted
                                              : fail(TransferFailure::Cause::ClosedBeforeFile);
     }
-    return sendFile(socket, file);
+    return sendFile(socket, content);
 }
 
-TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, QIODevice& file) {
-    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+TransferResult FirmwareTransfer::sendFile(QTcpSocket& socket, const QByteArray& content) {
     qint64 queued = 0;
-    bool endOfFile = false;
     for (;;) {
-        while (!endOfFile && isConnected(socket) && socket.bytesToWrite() < kQueueBytes) {
-            const qint64 n = file.read(chunk.data(), chunk.size());
-            if (n < 0) {
-                fileError_ = file.errorString();
-                resetConnection(socket);
-                return TransferResult::CannotReadFile;
-            }
-            if (n == 0) {
-                endOfFile = true;
-                break;
-            }
-            socket.write(chunk.constData(), n);
+        while (queued < content.size() && isConnected(socket) &&
+               socket.bytesToWrite() < kQueueBytes) {
+            const qint64 n = std::min<qint64>(kChunkBytes, content.size() - queued);
+            socket.write(content.constData() + queued, n);
             queued += n;
         }
         if (!isConnected(socket)) {
             resetConnection(socket);
             return fail(TransferFailure::Cause::Reset);
         }
-        if (endOfFile && socket.bytesToWrite() == 0) break;
+        if (queued == content.size() && socket.bytesToWrite() == 0) break;
         const qint64 before = handedOver_;
         const Waited waited = waitOn(socket, limits_.stallMs,
                                      [&] { return handedOver_ != before || !isConnected(socket); });

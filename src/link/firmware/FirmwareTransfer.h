@@ -5,17 +5,15 @@
 #include <QObject>
 #include <QString>
 
-class QIODevice;
 class QTcpSocket;
 
 namespace glintra {
 
 enum class TransferResult {
-    Sent,            // the whole file went through and the controller took it (see run)
-    CannotConnect,   // no connection within the connect limit
-    CannotReadFile,  // the file could not be opened or read; fileError() says why
-    Failed,          // the connection broke, was cut off or stalled, or the file was empty
-    Interrupted,     // the program is ending: the event loop was told to quit
+    Sent,           // the whole file went through and the controller took it (see run)
+    CannotConnect,  // no connection within the connect limit
+    Failed,         // the connection broke, was cut off or stalled, or the file was empty
+    Interrupted,    // the program is ending: the event loop was told to quit
 };
 
 // Why a transfer did not go through, in the terms a technician can act on.
@@ -56,7 +54,8 @@ class FirmwareTransfer : public QObject {
   public:
     explicit FirmwareTransfer(TransferLimits limits = {}, QObject* parent = nullptr);
 
-    // Sends the file at `filePath` to `host`:`port` and says how it ended.
+    // Sends `content`, a firmware file as read and checked beforehand (loadFirmwareFile), to
+    // `host`:`port`, exactly these bytes, and says how it ended.
     //
     // Sent means: every byte of a non-empty file was handed to the connection, the sending
     // side was closed (which tells the controller the file is complete), and then either the
@@ -64,12 +63,8 @@ class FirmwareTransfer : public QObject {
     // close nor reset within the close limit, its TCP had acknowledged every byte. A reset,
     // an error, or bytes left unacknowledged make it Failed. Any failure after connecting
     // resets the connection, so the controller never takes a partial file for a whole one.
-    TransferResult run(const QHostAddress& host, quint16 port, const QString& filePath);
-    // The same with the file's bytes already read (and checked): exactly these bytes are sent.
     TransferResult run(const QHostAddress& host, quint16 port, const QByteArray& content);
 
-    // Why the file could not be read, after CannotReadFile.
-    QString fileError() const { return fileError_; }
     // Why the transfer failed, after CannotConnect or Failed.
     const TransferFailure& failure() const { return failure_; }
 
@@ -80,14 +75,12 @@ class FirmwareTransfer : public QObject {
     void progress(qint64 sent, qint64 fileSize);
 
   private:
-    TransferResult transfer(const QHostAddress& host, quint16 port, QIODevice& file);
-    TransferResult sendFile(QTcpSocket& socket, QIODevice& file);
+    TransferResult sendFile(QTcpSocket& socket, const QByteArray& content);
     TransferResult finish(QTcpSocket& socket);
     TransferResult awaitPeerClose(int fd);
     TransferResult fail(TransferFailure::Cause cause, int limitMs = 0);
 
     TransferLimits limits_;
-    QString fileError_;
     TransferFailure failure_;
     qint64 fileSize_ = 0;
     qint64 handedOver_ = 0;  // bytes the socket has passed on, the announcement line included

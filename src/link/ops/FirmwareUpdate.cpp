@@ -14,7 +14,6 @@ namespace glintra {
 struct FirmwareUpdate::Outcome {
     TransferResult result = TransferResult::Interrupted;
     TransferFailure failure;
-    QString fileError;
 };
 
 FirmwareUpdate::FirmwareUpdate(ControllerChannel& channel, TransferLimits limits, QObject* parent)
@@ -76,7 +75,6 @@ void FirmwareUpdate::transfer() {
         connect(&transfer, &FirmwareTransfer::progress, this, &FirmwareUpdate::progress);
         outcome->result = transfer.run(host, kPort, firmware);
         outcome->failure = transfer.failure();
-        outcome->fileError = transfer.fileError();
     });
     connect(thread_, &QThread::finished, this, &FirmwareUpdate::transferEnded);
     thread_->start();
@@ -90,7 +88,6 @@ void FirmwareUpdate::transferEnded() {
     thread_ = nullptr;
     result_.transfer = outcome_->result;
     result_.failure = outcome_->failure;
-    result_.fileError = outcome_->fileError;
     result_.updated = outcome_->result == TransferResult::Sent;
     running_ = false;
     emit finished(result_);
@@ -144,8 +141,6 @@ QString FirmwareUpdate::failureText(const Result& result) {
         case TransferResult::CannotConnect:
             return QStringLiteral("Cannot connect (offline, or not in its bootloader?). %1")
                 .arg(failureDetail(result.failure));
-        case TransferResult::CannotReadFile:
-            return QStringLiteral("Cannot read the file (%1).").arg(result.fileError);
         case TransferResult::Failed:
             return QStringLiteral("The controller did not take the whole file. %1")
                 .arg(failureDetail(result.failure));

@@ -17,7 +17,7 @@ class ControllerChannel;
 
 // The firmware update of one controller, the same for every front end: the controller is put
 // into its bootloader and found there (BootloaderEntry), then the file's bytes, read and
-// checked beforehand (loadFirmwareFile), go to it over TCP (FirmwareTransfer). It counts as
+// checked beforehand (prepareFirmware), go to it over TCP (FirmwareTransfer). It counts as
 // updated only when the transfer ends Sent: every byte taken and the connection closed in
 // order. A controller that did not switch is sent nothing, not even a connection.
 //
@@ -34,7 +34,6 @@ class FirmwareUpdate : public QObject {
         bool transferred = false;        // a transfer was tried (the entry succeeded)
         TransferResult transfer = TransferResult::Failed;
         TransferFailure failure;         // why, after CannotConnect or Failed
-        QString fileError;               // after CannotReadFile
         TGlintraCtrl target;             // the controller the file went to (or was meant for)
     };
 

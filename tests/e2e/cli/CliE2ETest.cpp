@@ -215,14 +215,21 @@ TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
         writeFile(folder, QStringLiteral("Glintra_MkII_cut.hex"), whole.substr(0, whole.size() - 5));
     const QString fifo = folder.filePath(QStringLiteral("Glintra_MkII_fifo.hex"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const std::pair<QString, const char*> refused[] = {
+    // The windows' words, then the file and the particulars.
+    const auto notIntelHex = [](const QString& path, const char* fault) {
+        return QStringLiteral(
+                   "The firmware file is not a valid Intel HEX file, so nothing was sent. %1: %2")
+            .arg(path, QLatin1String(fault));
+    };
+    const QString absent = folder.filePath(QStringLiteral("absent_MkII.hex"));
+    const std::pair<QString, QString> refused[] = {
         // The other generation's file, without --yes and without a terminal to ask on.
         {firstGeneration, "--yes sends anyway"},
         {notHex, "not a firmware file"},
-        {folder.filePath(QStringLiteral("absent_MkII.hex")), "cannot read"},
-        {badChecksum, "is not a valid Intel HEX file: line 2: the checksum is "},
-        {empty, "is not a valid Intel HEX file: the file is empty"},
-        {cutShort, "is not a valid Intel HEX file: line 12: "},
+        {absent, QStringLiteral("Cannot read the firmware file. %1: ").arg(absent)},
+        {badChecksum, notIntelHex(badChecksum, "line 2: the checksum is ")},
+        {empty, notIntelHex(empty, "the file is empty")},
+        {cutShort, notIntelHex(cutShort, "line 12: ")},
         // Never waited on: a FIFO without a writer is refused at once.
         {fifo, "It is not a regular file"},
     };
@@ -230,12 +237,23 @@ TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
         SCOPED_TRACE(path.toStdString());
         const ToolRun run = glintra({"firmware", kUntouched7, path});
         EXPECT_EQ(run.exitCode, 1) << describe(run);
-        EXPECT_TRUE(run.err.contains(QLatin1String(why))) << describe(run);
+        EXPECT_TRUE(run.err.contains(why)) << describe(run);
     }
-    ASSERT_NO_FATAL_FAILURE(settle(kUntouched7));
-    const QJsonObject state = e2e::stateOf(kUntouched7);
-    EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << "";
-    EXPECT_EQ(state["firmwareUpdates"].toInt(), 0);
+    // A good file for controllers of two models: refused for both, in the windows' words.
+    const QString mk2 =
+        writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(10));
+    const ToolRun mixed = glintra({"firmware", kUntouched7, kUntouched6, mk2, "--yes"});
+    EXPECT_EQ(mixed.exitCode, 1) << describe(mixed);
+    EXPECT_TRUE(mixed.err.contains(
+        "The controllers are of several models (Glintra 32 MkII, Glintra 4 MkII): a firmware "
+        "file goes to controllers of one model at a time."))
+        << describe(mixed);
+    for (const char* ip : {kUntouched7, kUntouched6}) {
+        ASSERT_NO_FATAL_FAILURE(settle(ip));
+        const QJsonObject state = e2e::stateOf(ip);
+        EXPECT_FALSE(state["received"].toObject().contains("bootloader")) << ip;
+        EXPECT_EQ(state["firmwareUpdates"].toInt(), 0) << ip;
+    }
 }
 
 TEST(CliOnFleet, UsageErrorsExitTwoAndSendNothing) {
@@ -612,6 +630,60 @@ TEST(CliBackupRestore, RestoreOntoAnotherModelIsRefusedAndNothingSent) {
     EXPECT_FALSE(bad.err.isEmpty());
 }
 
+// One controller of the backup that cannot be restored does not hold back the others: it is
+// named with the reason and sent nothing, the others are restored and checked, and the exit
+// status still says that not every controller was restored.
+TEST(CliBackupRestore, ARefusedControllerIsNamedAndTheOthersAreStillRestored) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("two.json"));
+    ASSERT_EQ(glintra({"backup", kCurrent8, kUntouched6, "-o", file}).exitCode, 0);
+    // The backup now says the controller at 10.77.0.13 is of another model.
+    QFile backup(file);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    QJsonObject document = QJsonDocument::fromJson(backup.readAll()).object();
+    backup.close();
+    QJsonArray controllers = document["controllers"].toArray();
+    const QString otherMac = e2e::controllerAt(kUntouched6)["mac"].toString();
+    int edited = 0;
+    for (QJsonValueRef entry : controllers) {
+        QJsonObject controller = entry.toObject();
+        QJsonObject identity = controller["identity"].toObject();
+        const QString mac = identity["mac"].toString().replace(QLatin1Char('-'), QLatin1Char(':'));
+        if (mac.compare(otherMac, Qt::CaseInsensitive) != 0) continue;
+        identity["model"] = "Glintra 99";
+        controller["identity"] = identity;
+        entry = controller;
+        ++edited;
+    }
+    ASSERT_EQ(edited, 1);
+    document["controllers"] = controllers;
+    writeFile(folder, QStringLiteral("two.json"), QJsonDocument(document).toJson().toStdString());
+
+    const QJsonValue nickname = e2e::stateOf(kCurrent8)["Nickname"];
+    ASSERT_EQ(glintra({"set", kCurrent8, "nickname=Before restore"}).exitCode, 0);
+
+    const ToolRun dryRun = glintra({"restore", file, "--dry-run"});
+    EXPECT_EQ(dryRun.exitCode, 1) << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("nickname: Before restore -> ")) << describe(dryRun);
+
+    const ToolRun run = glintra({"restore", file, "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    for (const ToolRun* r : {&dryRun, &run}) {
+        EXPECT_TRUE(r->err.contains(QStringLiteral("refused for ")) &&
+                    r->err.contains(QStringLiteral(" at %1 (").arg(kUntouched6)) &&
+                    r->err.contains("\"Glintra 99\""))
+            << describe(*r);
+    }
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Restored and verified ")) &&
+                run.out.contains(QStringLiteral(" at %1 (").arg(kCurrent8)))
+        << describe(run);
+    EXPECT_TRUE(run.err.contains("1 of 2 controller(s) failed")) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
+    EXPECT_EQ(e2e::stateOf(kCurrent8)["Nickname"], nickname);
+    ASSERT_NO_FATAL_FAILURE(settle(kUntouched6));
+    EXPECT_FALSE(e2e::stateOf(kUntouched6)["received"].toObject().contains("config"));
+}
+
 // A device or a pipe given as the backup is refused at once, never read forever.
 TEST(CliBackupRestore, ADeviceOrAPipeIsRefusedInsteadOfRead) {
     QTemporaryDir folder;
@@ -937,6 +1009,37 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
     EXPECT_FALSE(after.contains(R"(Name="Old")")) << after.toStdString();
     EXPECT_TRUE(after.contains(R"(Name="Left_2")")) << after.toStdString();
     EXPECT_TRUE(readText(merged + ".bak").contains(R"(Name="Old")"));
+}
+
+// An xLights controller that is refused does not hold back the others: it is named with the
+// reason and sent nothing, the others are configured, and the exit status says that not every
+// xLights controller was taken.
+TEST(CliXLights, ARefusedControllerIsNamedAndTheOthersAreStillConfigured) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("xlights_networks.xml"));
+    ASSERT_EQ(glintra({"xlights", "export", "-o", file}).exitCode, 0);
+    QString changed = readText(file);
+    const QJsonArray centre = universesOf(settingsOf("10.77.0.62"));
+    QJsonArray moved;
+    for (const QJsonValue& u : centre) {
+        changed = withUniverse(changed, "10.77.0.62", u.toInt(), u.toInt() + 200);
+        moved.append(u.toInt() + 200);
+    }
+    const QString artNet = R"(IP="10.77.0.63" Protocol="ArtNet")";
+    ASSERT_TRUE(changed.contains(artNet)) << changed.toStdString();
+    changed.replace(artNet, R"(IP="10.77.0.63" Protocol="DDP")");
+    const QString edited = writeFile(folder, QStringLiteral("edited.xml"), changed.toStdString());
+    const QJsonObject right = settingsOf("10.77.0.63");
+
+    const ToolRun run = glintra({"xlights", "import", edited, "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.out.contains(R"(Refused xLights "Right" (10.77.0.63))")) << describe(run);
+    EXPECT_EQ(run.out.count("Configured and verified "), 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("1 xLights controller(s) not taken")) << describe(run);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.62"));
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.63"));
+    EXPECT_EQ(universesOf(settingsOf("10.77.0.62")), moved);
+    EXPECT_EQ(settingsOf("10.77.0.63"), right);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QHostAddress>
 #include <chrono>
 #include <memory>
@@ -26,8 +25,6 @@ std::ostream& operator<<(std::ostream& os, TransferResult result) {
             return os << "Sent";
         case TransferResult::CannotConnect:
             return os << "CannotConnect";
-        case TransferResult::CannotReadFile:
-            return os << "CannotReadFile";
         case TransferResult::Failed:
             return os << "Failed";
         case TransferResult::Interrupted:
@@ -55,7 +52,7 @@ TransferLimits quick() {
 
 class TransferTest : public ::testing::Test {
   protected:
-    TransferResult send(const QString& path, TransferLimits limits = quick(),
+    TransferResult send(const QByteArray& content, TransferLimits limits = quick(),
                         const char* to = kController) {
         FirmwareTransfer transfer(limits);
         progress.clear();
@@ -65,16 +62,13 @@ class TransferTest : public ::testing::Test {
         });
         QObject::connect(&transfer, &FirmwareTransfer::connected, [this] { ++connected; });
         const TransferResult result =
-            transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, path);
-        fileError = transfer.fileError();
+            transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, content);
         failure = transfer.failure();
         return result;
     }
 
-    test::FirmwareFiles files;
     std::vector<std::pair<qint64, qint64>> progress;
     int connected = 0;
-    QString fileError;
     TransferFailure failure;
 };
 
@@ -82,12 +76,11 @@ TEST_F(TransferTest, CompleteTransferIsTheLineThenTheFileAndIsSentEveryTime) {
     for (const qint64 size : {1, 100, 70000, 3000000}) {
         SCOPED_TRACE(size);
         const QByteArray content = test::patternBytes(size);
-        const QString path = files.write(QStringLiteral("Glintra16.hex"), content);
         LoopbackBootloader bootloader(kController);
         ASSERT_TRUE(bootloader.listening());
         for (int i = 0; i < kRepeats; ++i) {
             SCOPED_TRACE(i);
-            ASSERT_EQ(send(path), TransferResult::Sent);
+            ASSERT_EQ(send(content), TransferResult::Sent);
             EXPECT_EQ(bootloader.connections, i + 1);
             EXPECT_EQ(bootloader.received.size(), 21 + size);
             EXPECT_TRUE(bootloader.received == test::announceLine() + content);
@@ -111,13 +104,13 @@ TEST_F(TransferTest, TransferCutOffIsFailedEveryTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, cut after " << c.cutAfter);
-        const QString path = files.write(QStringLiteral("cut.hex"), test::patternBytes(c.size));
+        const QByteArray content = test::patternBytes(c.size);
         LoopbackBootloader bootloader(kController,
                                       {.ending = Ending::ResetAfter, .cutAfter = c.cutAfter});
         ASSERT_TRUE(bootloader.listening());
         for (int i = 0; i < kRepeats; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(send(path), TransferResult::Failed);
+            EXPECT_EQ(send(content), TransferResult::Failed);
             EXPECT_EQ(bootloader.connections, i + 1);
         }
     }
@@ -127,9 +120,8 @@ TEST_F(TransferTest, TransferCutOffIsFailedEveryTime) {
 // every byte, that is all there is to know.
 TEST_F(TransferTest, ControllerThatNeverClosesHasTheFileOnceEveryByteIsAcknowledged) {
     const QByteArray content = test::patternBytes(20000);
-    const QString path = files.write(QStringLiteral("open.hex"), content);
     LoopbackBootloader bootloader(kController, {.ending = Ending::KeepOpen});
-    EXPECT_EQ(send(path), TransferResult::Sent);
+    EXPECT_EQ(send(content), TransferResult::Sent);
     EXPECT_TRUE(bootloader.received == test::announceLine() + content);
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Closed);
 }
@@ -137,21 +129,19 @@ TEST_F(TransferTest, ControllerThatNeverClosesHasTheFileOnceEveryByteIsAcknowled
 // A controller that stops reading: the file cannot get through, and the transfer ends
 // instead of waiting for ever.
 TEST_F(TransferTest, ControllerThatStopsReadingIsFailed) {
-    const QString path = files.write(QStringLiteral("big.hex"), test::patternBytes(32 << 20));
     LoopbackBootloader bootloader(kController,
                                   {.ending = Ending::NeverRead, .receiveBuffer = 4096});
     TransferLimits limits = quick();
     limits.stallMs = 500;
-    EXPECT_EQ(send(path, limits), TransferResult::Failed);
+    EXPECT_EQ(send(test::patternBytes(32 << 20), limits), TransferResult::Failed);
     EXPECT_EQ(bootloader.connections, 1);
 }
 
 // Nothing of the file went out; the controller sees the line, then a reset rather than the
 // end of a (empty) file.
 TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
-    const QString path = files.write(QStringLiteral("empty.hex"), {});
     LoopbackBootloader bootloader(kController);
-    EXPECT_EQ(send(path), TransferResult::Failed);
+    EXPECT_EQ(send(QByteArray()), TransferResult::Failed);
     ASSERT_TRUE(test::waitFor([&] { return bootloader.senderEnd != SenderEnd::Open; }));
     EXPECT_EQ(bootloader.received, test::announceLine());
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Reset);
@@ -162,7 +152,7 @@ TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
 // the controller's side, from the moment the connection was made, it is never shorter than
 // asked, whatever the timers' slack.
 TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
-    const QString path = files.write(QStringLiteral("pause.hex"), test::patternBytes(100));
+    const QByteArray content = test::patternBytes(100);
     LoopbackBootloader bootloader(kController);
     ASSERT_TRUE(bootloader.listening());
     for (const int pauseMs : {1, 40, 250, 700}) {
@@ -173,7 +163,7 @@ TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
         std::chrono::steady_clock::time_point connectedAt;
         QObject::connect(&transfer, &FirmwareTransfer::connected,
                          [&] { connectedAt = std::chrono::steady_clock::now(); });
-        ASSERT_EQ(transfer.run(QHostAddress(QString::fromLatin1(kController)), kPort, path),
+        ASSERT_EQ(transfer.run(QHostAddress(QString::fromLatin1(kController)), kPort, content),
                   TransferResult::Sent);
         ASSERT_TRUE(bootloader.fileStartedAt.has_value());
         EXPECT_GE(*bootloader.fileStartedAt - connectedAt, std::chrono::milliseconds(pauseMs));
@@ -222,7 +212,6 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = files.write(QStringLiteral("why.hex"), test::patternBytes(c.size));
         std::unique_ptr<LoopbackBootloader> bootloader;
         if (c.bootloader) {
             bootloader = std::make_unique<LoopbackBootloader>(kController, *c.bootloader);
@@ -231,7 +220,7 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
         TransferLimits limits = quick();
         limits.pauseMs = c.pauseMs;
         limits.stallMs = 500;
-        EXPECT_EQ(send(path, limits), c.result);
+        EXPECT_EQ(send(test::patternBytes(c.size), limits), c.result);
         EXPECT_EQ(failure.cause, c.cause);
         EXPECT_EQ(failure.fileSize, c.size);
         EXPECT_LE(failure.sent, c.size);
@@ -270,42 +259,27 @@ TEST_F(TransferTest, UnansweredConnectionSaysHowLongItWaited) {
     const FullListenQueue queue;
     TransferLimits limits = quick();
     limits.connectMs = 300;
-    EXPECT_EQ(send(files.write(QStringLiteral("a.hex"), test::patternBytes(10)), limits),
-              TransferResult::CannotConnect);
+    EXPECT_EQ(send(test::patternBytes(10), limits), TransferResult::CannotConnect);
     EXPECT_EQ(failure.cause, TransferFailure::Cause::NoAnswer);
     EXPECT_EQ(failureDetail(failure),
               "The controller never answered the connection (waited 0.3 s).");
 }
 
 TEST_F(TransferTest, NoControllerListeningCannotConnect) {
-    const QString path = files.write(QStringLiteral("a.hex"), test::patternBytes(10));
-    EXPECT_EQ(send(path), TransferResult::CannotConnect);
+    EXPECT_EQ(send(test::patternBytes(10)), TransferResult::CannotConnect);
     EXPECT_EQ(connected, 0);
 }
 
 // A controller that never answers the connection: the attempt gives up at its limit rather
 // than the system's, which takes minutes.
 TEST_F(TransferTest, ControllerThatNeverAnswersCannotConnectWithinTheLimit) {
-    const QString path = files.write(QStringLiteral("a.hex"), test::patternBytes(10));
     LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
     ASSERT_TRUE(bootloader.listening());
     const FullListenQueue queue;
     TransferLimits limits = quick();
     limits.connectMs = 300;
-    EXPECT_EQ(send(path, limits), TransferResult::CannotConnect);
+    EXPECT_EQ(send(test::patternBytes(10), limits), TransferResult::CannotConnect);
     EXPECT_EQ(connected, 0);
-}
-
-TEST_F(TransferTest, FileThatCannotBeReadCostsNoConnection) {
-    QDir(files.path({})).mkdir(QStringLiteral("folder.hex"));
-    LoopbackBootloader bootloader(kController);
-    for (const QString& name : {QStringLiteral("missing.hex"), QStringLiteral("folder.hex")}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(send(files.path(name)), TransferResult::CannotReadFile);
-        EXPECT_FALSE(fileError.isEmpty());
-    }
-    QTest::qWait(50);
-    EXPECT_EQ(bootloader.connections, 0);
 }
 
 }  // namespace
