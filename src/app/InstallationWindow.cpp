@@ -117,7 +117,7 @@ int InstallationWindow::addPage(QWidget* page, const QString& title) {
 }
 
 void InstallationWindow::patchRefreshed() {
-    universeMap_->setPatch(context_.link->table().controllers(), patchView_->rows(),
+    universeMap_->setPatch(patchView_->controllers(), patchView_->rows(),
                            patchView_->conflicts().conflicts);
     feedLiveView();
 }

@@ -16,9 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/StatusColours.h"
-#include "rules/fleet/PatchCsv.h"
 #include "link/ControllerLink.h"
-#include "model/NetworkAddress.h"
 #include "ui/MessageBoxes.h"
 
 namespace glintra {
@@ -140,7 +138,7 @@ void PatchView::setKeptCurrent(bool kept) {
 }
 
 void PatchView::selectPatchRow(std::size_t row) {
-    if (row >= rows_.size()) return;
+    if (row >= report_.rows.size()) return;
     const auto* proxy = static_cast<QSortFilterProxyModel*>(gridPatch->model());
     const QModelIndex at = proxy->mapFromSource(patchModel_->index(static_cast<int>(row), 0));
     if (!at.isValid()) return;
@@ -156,19 +154,17 @@ void PatchView::showEvent(QShowEvent* event) {
 void PatchView::refresh() {
     refreshTimer_->stop();
     stale_ = false;
-    const std::vector<TGlintraCtrl>& controllers = link_.table().controllers();
-    rows_ = fleet::patchRows(controllers);
     std::optional<fleet::AdapterNetwork> network;
     if (const auto adapter = adapter_ ? adapter_() : std::nullopt) {
         network =
             fleet::adapterNetwork(adapter->address.toStdString(), adapter->mask.toStdString());
     }
-    conflicts_ = fleet::findConflicts(controllers, rows_, network);
+    report_ = fleet::patchReport(link_.table().controllers(), network);
 
     std::vector<fleet::ControllerIdentity> identities;
-    for (const TGlintraCtrl& c : controllers) identities.push_back(fleet::identityOf(c));
+    for (const TGlintraCtrl& c : report_.controllers) identities.push_back(fleet::identityOf(c));
     patchModel_->setRowCount(0);
-    for (const fleet::PatchRow& row : rows_) {
+    for (const fleet::PatchRow& row : report_.rows) {
         const fleet::ControllerIdentity& id = identities[row.controller];
         auto* address = textItem(fromUtf8(id.address));
         address->setData(QHostAddress(fromUtf8(id.address)).toIPv4Address(), Qt::UserRole);
@@ -185,7 +181,7 @@ void PatchView::refresh() {
     }
     conflictModel_->setRowCount(0);
     const QColor colour = severityColour(fleet::Severity::Error, palette());
-    for (const fleet::Conflict& conflict : conflicts_.conflicts) {
+    for (const fleet::Conflict& conflict : report_.conflicts.conflicts) {
         auto* kind = textItem(fromUtf8(fleet::conflictKindName(conflict.kind)));
         kind->setData(static_cast<int>(conflict.kind), Qt::UserRole);
         kind->setForeground(colour);
@@ -196,9 +192,9 @@ void PatchView::refresh() {
     gridPatch->resizeColumnsToContents();
     // The kind fits its words; the description takes the rest of the width.
     gridConflicts->resizeColumnToContents(0);
-    const std::size_t shown = conflicts_.conflicts.size();
+    const std::size_t shown = report_.conflicts.conflicts.size();
     // A long list is cut (see findConflicts); the label must not pass it off as the whole.
-    if (conflicts_.truncated) {
+    if (report_.conflicts.truncated) {
         lblConflicts->setText(QStringLiteral("%1 conflicts shown; there are more").arg(shown));
     } else if (shown == 0) {
         lblConflicts->setText(QStringLiteral("No conflicts"));
@@ -215,13 +211,9 @@ QString PatchView::conflictsPathFor(const QString& patchPath) {
 }
 
 bool PatchView::exportTo(const QString& path) {
-    const std::vector<TGlintraCtrl>& controllers = link_.table().controllers();
     QString error;
-    const QString conflictsPath = conflictsPathFor(path);
-    if (!writeAtomically(path, fleet::patchCsv(controllers, rows_), error) ||
-        !writeAtomically(
-            conflictsPath,
-            fleet::conflictsCsv(controllers, conflicts_.conflicts, conflicts_.truncated), error)) {
+    if (!writeAtomically(path, fleet::patchCsv(report_), error) ||
+        !writeAtomically(conflictsPathFor(path), fleet::conflictsCsv(report_), error)) {
         MessageBoxes::show(this, MessageKind::Error,
                            QStringLiteral("Could not write the patch: %1").arg(error));
         return false;

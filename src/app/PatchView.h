@@ -4,8 +4,7 @@
 #include <functional>
 
 #include "app/FleetTab.h"
-#include "rules/fleet/PatchConflicts.h"
-#include "rules/fleet/PatchRows.h"
+#include "rules/fleet/PatchReport.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +17,8 @@ namespace glintra {
 class ControllerLink;
 
 // The universe patch of every found controller, one row per output, and the conflicts among
-// them; "Export CSV..." writes both (the conflicts beside the patch, "<name>-conflicts.csv").
+// them; "Export CSV..." writes both (the conflicts beside the patch, "<name>-conflicts.csv"),
+// as `glintra patch` prints them: both come from one fleet::PatchReport.
 class PatchView : public QWidget {
     Q_OBJECT
   public:
@@ -35,9 +35,11 @@ class PatchView : public QWidget {
     // (the universe map).
     void setKeptCurrent(bool kept);
 
-    // The rows and conflicts as the last refresh made them from the device list.
-    const std::vector<fleet::PatchRow>& rows() const { return rows_; }
-    const fleet::ConflictList& conflicts() const { return conflicts_; }
+    // The report as the last refresh made it from the device list: its controllers in
+    // address order, which the rows' and conflicts' controller indices count in.
+    const std::vector<TGlintraCtrl>& controllers() const { return report_.controllers; }
+    const std::vector<fleet::PatchRow>& rows() const { return report_.rows; }
+    const fleet::ConflictList& conflicts() const { return report_.conflicts; }
     // Selects and shows the table row of this patch row (an index into rows()).
     void selectPatchRow(std::size_t row);
     // Writes the patch to `path` and the conflicts beside it; false after telling the user why.
@@ -62,8 +64,7 @@ class PatchView : public QWidget {
     ControllerLink& link_;
     CurrentAdapter adapter_;
     SaveFileChooser chooseFile_;
-    std::vector<fleet::PatchRow> rows_;
-    fleet::ConflictList conflicts_;
+    fleet::PatchReport report_;
     QTimer* refreshTimer_ = nullptr;
     bool stale_ = false;
     bool keptCurrent_ = false;

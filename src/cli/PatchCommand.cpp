@@ -4,11 +4,7 @@
 
 #include "cli/Commands.h"
 #include "link/map/UniverseMapPicture.h"
-#include "rules/fleet/AddressOrder.h"
-#include "rules/fleet/PatchConflicts.h"
-#include "rules/fleet/PatchCsv.h"
-#include "rules/fleet/PatchRows.h"
-#include "model/NetworkAddress.h"
+#include "rules/fleet/PatchReport.h"
 
 namespace glintra::cli {
 
@@ -32,20 +28,19 @@ ExitCode runPatch(Session& session, const Invocation& invocation) {
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
 
-    // In address order, as discover lists them, so two runs print the same patch.
-    const std::vector<TGlintraCtrl> found = fleet::inAddressOrder(session.replies());
-    const auto rows = fleet::patchRows(found);
-    const fleet::ConflictList list =
-        fleet::findConflicts(found, rows, networkOf(session.adapter()));
+    // The report the Patch view exports: both files, one after the other.
+    const fleet::PatchReport report =
+        fleet::patchReport(session.replies(), networkOf(session.adapter()));
+    const fleet::ConflictList& list = report.conflicts;
     const std::vector<fleet::Conflict>& conflicts = list.conflicts;
 
     QTextStream& out = session.out();
-    out << QString::fromStdString(fleet::patchCsv(found, rows)) << "\r\n"
-        << QString::fromStdString(fleet::conflictsCsv(found, conflicts, list.truncated));
+    out << QString::fromStdString(fleet::patchCsv(report)) << "\r\n"
+        << QString::fromStdString(fleet::conflictsCsv(report));
     out.flush();
     if (mapFile) {
         map::UniverseMapPicture picture;
-        picture.setPatch(found, rows, conflicts);
+        picture.setPatch(report.controllers, report.rows, conflicts);
         QString error;
         if (!map::writeUniverseMap(picture, mapPath, error)) {
             session.err() << "glintra: could not write the map: " << error << Qt::endl;

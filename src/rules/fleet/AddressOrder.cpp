@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "model/NetworkAddress.h"
-#include "model/NetworkAddress.h"
 
 namespace glintra::fleet {
 
