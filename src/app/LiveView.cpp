@@ -77,8 +77,8 @@ LiveView::LiveView(QWidget* parent)
     const live::Colour c = live::kDefaultColour;
     txtColour_->setText(QStringLiteral("%1,%2,%3,%4").arg(c.r).arg(c.g).arg(c.b).arg(c.w));
     comboProtocol_->addItem(tr("Each controller's own"), -1);
-    comboProtocol_->addItem(tr("sACN"), fleet::kProtocolSacn);
-    comboProtocol_->addItem(tr("Art-Net"), fleet::kProtocolArtNet);
+    comboProtocol_->addItem(tr("sACN"), kProtocolSacn);
+    comboProtocol_->addItem(tr("Art-Net"), kProtocolArtNet);
     numboxPriority_->setRange(0, e131::kMaxPriority);
     numboxPriority_->setValue(e131::kDefaultPriority);
     numboxFps_->setRange(LiveSender::kMinFps, LiveSender::kMaxFps);
@@ -264,7 +264,7 @@ void LiveView::refreshSources() {
         if (!u.sources.empty()) receiving.insert({u.key.protocol, u.key.universe});
         const QString universe =
             QStringLiteral("%1 %2")
-                .arg(u.key.protocol == fleet::kProtocolSacn ? QStringLiteral("sACN")
+                .arg(u.key.protocol == kProtocolSacn ? QStringLiteral("sACN")
                                                             : QStringLiteral("Art-Net"))
                 .arg(u.key.universe);
         QString state = u.conflict   ? tr("Conflict: sources fight")
@@ -273,7 +273,7 @@ void LiveView::refreshSources() {
                                       : QString();
         if (u.sources.empty()) rows.push_back({universe, {}, {}, {}, {}, {}, state});
         for (const live::SourceState& s : u.sources) {
-            const bool sacn = u.key.protocol == fleet::kProtocolSacn;
+            const bool sacn = u.key.protocol == kProtocolSacn;
             rows.push_back({universe,
                             sacn ? QStringLiteral("%1 (%2)")
                                        .arg(QString::fromStdString(s.name), cidText(s.cid))

@@ -20,7 +20,7 @@ namespace glintra::cli {
 namespace {
 
 QString protocolText(uint8_t protocol, bool unicast) {
-    if (protocol == fleet::kProtocolArtNet) return QStringLiteral("Art-Net");
+    if (protocol == kProtocolArtNet) return QStringLiteral("Art-Net");
     return unicast ? QStringLiteral("sACN unicast") : QStringLiteral("sACN multicast");
 }
 
@@ -47,9 +47,9 @@ std::optional<ExitCode> readRequest(Session& session, const Invocation& invocati
     }
     if (const auto text = invocation.value("--protocol")) {
         if (*text == "sacn") {
-            request.protocol = fleet::kProtocolSacn;
+            request.protocol = kProtocolSacn;
         } else if (*text == "artnet") {
-            request.protocol = fleet::kProtocolArtNet;
+            request.protocol = kProtocolArtNet;
         } else {
             return session.usage(QStringLiteral("--protocol takes sacn or artnet"));
         }

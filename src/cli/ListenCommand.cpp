@@ -23,7 +23,7 @@ namespace {
 
 QString universeText(live::UniverseKey key) {
     return QStringLiteral("%1 %2")
-        .arg(key.protocol == fleet::kProtocolSacn ? QStringLiteral("sACN universe")
+        .arg(key.protocol == kProtocolSacn ? QStringLiteral("sACN universe")
                                                   : QStringLiteral("Art-Net port address"))
         .arg(key.universe);
 }
@@ -33,7 +33,7 @@ QString addressText(uint32_t address) {
 }
 
 QString sourceText(live::UniverseKey key, const live::SourceState& s) {
-    if (key.protocol == fleet::kProtocolArtNet) return addressText(s.address);
+    if (key.protocol == kProtocolArtNet) return addressText(s.address);
     return QStringLiteral("\"%1\" %2 (CID %3, priority %4)")
         .arg(printable(QString::fromStdString(s.name)), addressText(s.address), cidText(s.cid))
         .arg(s.priority);
@@ -45,7 +45,7 @@ QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_
                   {"frames", static_cast<qint64>(s.frames)},
                   {"sequenceErrors", static_cast<qint64>(s.sequenceErrors)},
                   {"lastSeenMsAgo", static_cast<qint64>(nowMs - s.lastSeenMs)}};
-    if (key.protocol == fleet::kProtocolSacn) {
+    if (key.protocol == kProtocolSacn) {
         o["name"] = QString::fromStdString(s.name);
         o["cid"] = cidText(s.cid);
         o["priority"] = s.priority;
@@ -54,7 +54,7 @@ QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_
 }
 
 QString protocolKey(uint8_t protocol) {
-    return protocol == fleet::kProtocolSacn ? QStringLiteral("sacn") : QStringLiteral("artnet");
+    return protocol == kProtocolSacn ? QStringLiteral("sacn") : QStringLiteral("artnet");
 }
 
 QJsonObject reportJson(LiveMonitor& monitor) {

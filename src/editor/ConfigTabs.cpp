@@ -22,8 +22,6 @@ namespace glintra::tabs {
 namespace {
 
 constexpr uint8_t kDhcpOn = 1;
-constexpr uint8_t kProtocolArtNet = 1;
-constexpr uint8_t kProtocolBnm = 2;
 constexpr int kNicknameStoredLimit = 39;
 constexpr int kFirmwareShown = 20;
 constexpr uint8_t kFanWithoutNumber = 35;
@@ -97,7 +95,7 @@ void checkProtocol(TGlintraConfig& d, uint8_t protocol) {
 uint8_t protocolChosen(const TGlintraConfig& d) {
     return d.radioBNM->isChecked()      ? kProtocolBnm
            : d.radioArtNet->isChecked() ? kProtocolArtNet
-                                        : 0;
+                                        : kProtocolSacn;
 }
 
 void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft) {

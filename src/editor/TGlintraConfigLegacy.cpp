@@ -27,7 +27,6 @@ using namespace tabs;
 
 namespace {
 
-constexpr uint8_t kProtocolSacn = 0;
 constexpr uint16_t kPoweredWithoutReading = 0xFFFF;
 constexpr int kLegacyOutputs = 16;
 

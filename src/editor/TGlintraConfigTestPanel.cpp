@@ -15,6 +15,7 @@
 #include "editor/DecimalSlider.h"
 #include "editor/LeaveEvents.h"
 #include "editor/TGlintraConfig.h"
+#include "model/LayoutVersions.h"
 #include "rules/config/NumberText.h"
 #include "ui/MessageBoxes.h"
 
@@ -29,7 +30,6 @@ constexpr int kLiveData = 0;
 constexpr int kSetColour = 6;
 constexpr int kSinglePixel = 8;
 
-constexpr uint8_t kFirstWhiteTestVersion = 6;
 constexpr uint8_t kRgbwPixels = 1;
 constexpr int kColourMax = 255;
 constexpr int kPixelNumberMax = 0xFFFF;
@@ -156,7 +156,7 @@ void TGlintraConfig::enableDisableColourControls() {
     if (mode == kSetColour) {
         const TGlintraCtrl* record = context_.selectedRecord();
         const bool white = record && record->LedType == kRgbwPixels &&
-                           record->QuorvaneProtVer >= kFirstWhiteTestVersion;
+                           record->QuorvaneProtVer >= kVersionWithWhite;
         showAll({lblTest[White], trackTest[White], editTest[White]}, white);
     }
     pnlTestPixel->setVisible(mode == kSinglePixel);

@@ -27,6 +27,11 @@ using VersionTriple = std::array<uint8_t, 3>;
 // One controller as it reported itself in its poll reply, plus the edits a configuration
 // flow writes back before encoding. Field order and widths follow the controller record
 // that the wire formats are defined against.
+// The Ethernet lighting protocols as the record's Protocol holds them.
+inline constexpr uint8_t kProtocolSacn = 0;
+inline constexpr uint8_t kProtocolArtNet = 1;
+inline constexpr uint8_t kProtocolBnm = 2;
+
 struct TGlintraCtrl {
     Ipv4 CurrentIP{};
     uint8_t DHCP = 0;

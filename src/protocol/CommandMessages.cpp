@@ -3,7 +3,7 @@
 #include "model/ControllerRules.h"
 #include "protocol/ByteWriter.h"
 #include "protocol/Header.h"
-#include "protocol/LayoutVersions.h"
+#include "model/LayoutVersions.h"
 
 namespace glintra {
 

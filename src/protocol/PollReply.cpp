@@ -7,7 +7,7 @@
 #include "model/ControllerRules.h"
 #include "protocol/ByteReader.h"
 #include "protocol/Header.h"
-#include "protocol/LayoutVersions.h"
+#include "model/LayoutVersions.h"
 #include "protocol/TextBytes.h"
 
 namespace glintra {

@@ -371,7 +371,8 @@ TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(
         grid->model()->index(selected[0].row(), 2).data().toString(),
-        QString::fromStdString(addressText(window->PControllers()[patchRow.controller].CurrentIP)));
+        QString::fromStdString(
+            addressText(installation.patchView().controllers()[patchRow.controller].CurrentIP)));
     EXPECT_EQ(grid->model()->index(selected[0].row(), 3).data().toInt(), patchRow.output);
 
     const QSize before = canvas->size();
@@ -384,7 +385,7 @@ TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
     QApplication::sendEvent(canvas, &wheel);
     EXPECT_GT(canvas->width(), before.width());
 
-    installation.universeMap().setReceivingUniverses({{fleet::kProtocolSacn, 5}});
+    installation.universeMap().setReceivingUniverses({{kProtocolSacn, 5}});
     EXPECT_EQ(picture.receivingUniverses().size(), 1u);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -415,7 +416,7 @@ TEST_F(InstallationWindowTest, LivePageShadesTheUniversesItHearsOnTheMap) {
     EXPECT_TRUE(control<QLabel>(window.get(), "lblStatus")->text().startsWith("Sending"));
 
     const std::set<map::ProtocolUniverse> sent = {
-        {fleet::kProtocolSacn, 1}, {fleet::kProtocolSacn, 2}, {fleet::kProtocolSacn, 5}};
+        {kProtocolSacn, 1}, {kProtocolSacn, 2}, {kProtocolSacn, 5}};
     EXPECT_TRUE(waitFor([&] { return picture.receivingUniverses() == sent; }))
         << picture.receivingUniverses().size();
 

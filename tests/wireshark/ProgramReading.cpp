@@ -10,7 +10,7 @@
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
 #include "protocol/Inbound.h"
-#include "protocol/LayoutVersions.h"
+#include "model/LayoutVersions.h"
 #include "protocol/PollReply.h"
 #include "sim/MessageAppliers.h"
 

@@ -18,7 +18,7 @@ QString protocolText(uint8_t protocol) {
 std::optional<uint8_t> protocolFor(const TGlintraCtrl& record, const LightRequest& request,
                                    LightPlan& plan, QString& problem) {
     const bool sendable =
-        record.Protocol == fleet::kProtocolSacn || record.Protocol == fleet::kProtocolArtNet;
+        record.Protocol == kProtocolSacn || record.Protocol == kProtocolArtNet;
     if (!request.protocol) {
         if (sendable) return record.Protocol;
         problem = QStringLiteral("%1 listens to %2, neither sACN nor Art-Net; --protocol sends "
@@ -60,8 +60,8 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
                           .arg(*wanted);
             return {};
         }
-        const int64_t lowest = *protocol == fleet::kProtocolSacn ? 1 : 0;
-        const int64_t highest = *protocol == fleet::kProtocolSacn ? live::kHighestSacnUniverse
+        const int64_t lowest = *protocol == kProtocolSacn ? 1 : 0;
+        const int64_t highest = *protocol == kProtocolSacn ? live::kHighestSacnUniverse
                                                                   : live::kHighestArtNetUniverse;
         for (fleet::PatchRow& row : own) {
             row.protocol = *protocol;
@@ -94,7 +94,7 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
         stream.protocol = key.protocol;
         stream.universe = key.universe;
         // Multicast sACN reaches every controller of the universe at once; Art-Net goes to each.
-        if (key.protocol == fleet::kProtocolArtNet || request.unicast) {
+        if (key.protocol == kProtocolArtNet || request.unicast) {
             for (std::size_t controller : listeners.at(key)) {
                 stream.unicastTo.emplace_back(
                     QString::fromStdString(addressText(targets[controller].CurrentIP)));
@@ -103,7 +103,7 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
         stream.levels.assign(std::max<std::size_t>(frame.used, 1), 0);
         plan.streams.push_back(std::move(stream));
         ++plan.universesPerProtocol[key.protocol];
-        if (key.protocol == fleet::kProtocolSacn) ++plan.sacnUniverses;
+        if (key.protocol == kProtocolSacn) ++plan.sacnUniverses;
     }
     auto shared = std::make_shared<const std::vector<fleet::PatchRow>>(std::move(rows));
     plan.maker = [shared, settings = request.pattern](std::chrono::nanoseconds sinceStart,

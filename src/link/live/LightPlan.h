@@ -19,7 +19,7 @@ namespace glintra {
 // What the user asked to light, as both front ends take it.
 struct LightRequest {
     live::PatternSettings pattern;
-    // fleet::kProtocolSacn or kProtocolArtNet; unset: each controller gets the protocol it
+    // kProtocolSacn or kProtocolArtNet; unset: each controller gets the protocol it
     // listens to.
     std::optional<uint8_t> protocol;
     bool unicast = false;

@@ -93,7 +93,7 @@ bool LiveMonitor::start(const AdapterEntry& adapter, const std::set<live::Univer
     std::vector<uint16_t> wanted{e131::kDiscoveryUniverse};
     for (uint16_t u : extraUniverses) wanted.push_back(u);
     for (const live::UniverseKey& key : patch) {
-        if (key.protocol == fleet::kProtocolSacn) wanted.push_back(key.universe);
+        if (key.protocol == kProtocolSacn) wanted.push_back(key.universe);
     }
     joinGroups(wanted);
     expiryTimer_.start();
@@ -182,7 +182,7 @@ void LiveMonitor::takeSacn(const QNetworkDatagram& datagram) {
         // Only start code 0 carries levels; other start codes are not frames.
         if (packet->startCode != 0) return;
         live::Sighting frame;
-        frame.key = {fleet::kProtocolSacn, packet->universe};
+        frame.key = {kProtocolSacn, packet->universe};
         frame.address = datagram.senderAddress().toIPv4Address();
         frame.cid = packet->cid;
         frame.sourceName = packet->sourceName;
@@ -206,7 +206,7 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
     const auto bytes = bytesOf(data);
     if (const auto dmx = artnet::decodeDmx(bytes)) {
         live::Sighting frame;
-        frame.key = {fleet::kProtocolArtNet, dmx->portAddress};
+        frame.key = {kProtocolArtNet, dmx->portAddress};
         frame.address = datagram.senderAddress().toIPv4Address();
         frame.sequence = dmx->sequence;
         take(frame);

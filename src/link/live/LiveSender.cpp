@@ -86,7 +86,7 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
     destinations_.clear();
     for (const LiveStream& stream : streams_) {
         std::vector<Destination> to;
-        const bool sacn = stream.protocol == fleet::kProtocolSacn;
+        const bool sacn = stream.protocol == kProtocolSacn;
         const quint16 port = sacn ? e131::kPort : artnet::kPort;
         if (sacn && stream.unicastTo.empty())
             to.push_back({sacnGroupOf(stream.universe).toIPv4Address(), port});
@@ -104,7 +104,7 @@ bool LiveSender::start(const LiveSettings& settings, std::vector<LiveStream> str
     clock_.start();
     tick();
     const bool anySacn = std::any_of(streams_.begin(), streams_.end(), [](const LiveStream& s) {
-        return s.protocol == fleet::kProtocolSacn;
+        return s.protocol == kProtocolSacn;
     });
     if (anySacn) {
         sendDiscovery();
@@ -143,7 +143,7 @@ void LiveSender::tick() {
 void LiveSender::sendFrame(bool terminated) {
     for (std::size_t i = 0; i < streams_.size(); ++i) {
         LiveStream& stream = streams_[i];
-        if (stream.protocol == fleet::kProtocolSacn) {
+        if (stream.protocol == kProtocolSacn) {
             packet_.universe = stream.universe;
             packet_.sequence = sequences_[i]++;
             packet_.options = terminated ? e131::kOptionStreamTerminated : 0;
@@ -168,7 +168,7 @@ void LiveSender::sendFrame(bool terminated) {
 void LiveSender::sendDiscovery() {
     std::set<uint16_t> universes;
     for (const LiveStream& s : streams_) {
-        if (s.protocol == fleet::kProtocolSacn) universes.insert(s.universe);
+        if (s.protocol == kProtocolSacn) universes.insert(s.universe);
     }
     const std::vector<uint16_t> list(universes.begin(), universes.end());
     for (const auto& page :

@@ -20,7 +20,7 @@ namespace glintra {
 
 // One universe the sender keeps alive, and where its frames go.
 struct LiveStream {
-    uint8_t protocol = fleet::kProtocolSacn;
+    uint8_t protocol = kProtocolSacn;
     uint16_t universe = 1;  // sACN universe 1-63999, or Art-Net port address 0-32767
     // The controllers to send to. Empty for sACN means the universe's multicast group; Art-Net
     // is only sent by unicast, so an Art-Net stream without addresses sends nothing.

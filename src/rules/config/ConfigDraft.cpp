@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/ControllerRules.h"
+#include "model/LayoutVersions.h"
 #include "rules/config/PixelLimits.h"
 
 namespace glintra::rules {
@@ -12,9 +13,6 @@ namespace glintra::rules {
 namespace {
 
 constexpr uint8_t kBrandWithBnm = 1;
-constexpr uint8_t kFirstWhiteGammaVersion = 6;
-constexpr uint8_t kFirstSinglePixelVersion = 8;
-constexpr uint8_t kFirstOutputTestVersion = 8;
 constexpr uint8_t kFirstFanHwRev = 5;
 constexpr uint8_t kNoFanControl = 255;
 constexpr uint8_t kFirstFourDmxOutputsHwRev = 3;
@@ -125,7 +123,7 @@ bool ConfigDraft::recordsPerOutputColourOrders() const {
 }
 
 int ConfigDraft::gammaColours() const {
-    return !legacy() && record.QuorvaneProtVer >= kFirstWhiteGammaVersion ? 4 : 3;
+    return !legacy() && record.QuorvaneProtVer >= kVersionWithWhite ? 4 : 3;
 }
 
 std::optional<uint8_t> ConfigDraft::driverType(int chip) const {
@@ -184,12 +182,12 @@ int ConfigDraft::usableOutputs() const {
 
 int ConfigDraft::testModes() const {
     if (legacy()) return offers(LegacyFeature::TestModes) ? kLegacyTestModes : 0;
-    return record.QuorvaneProtVer >= kFirstSinglePixelVersion ? kTestModesWithSinglePixel
+    return record.QuorvaneProtVer >= kVersionWithTestTarget ? kTestModesWithSinglePixel
                                                               : kTestModesBeforeSinglePixel;
 }
 
 bool ConfigDraft::outputTests() const {
-    return record.QuorvaneProtVer >= kFirstOutputTestVersion;
+    return record.QuorvaneProtVer >= kVersionWithTestTarget;
 }
 
 std::string ConfigDraft::macCaption() const {

@@ -11,11 +11,6 @@
 
 namespace glintra::fleet {
 
-// Ethernet lighting protocols as the record holds them.
-inline constexpr uint8_t kProtocolSacn = 0;
-inline constexpr uint8_t kProtocolArtNet = 1;
-inline constexpr uint8_t kProtocolBnm = 2;
-
 // "sACN (E1.31)", "Art-Net", "BNM", or "Protocol n" for a value no controller should send.
 std::string protocolName(uint8_t protocol);
 

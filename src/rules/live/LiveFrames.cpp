@@ -9,11 +9,11 @@ namespace glintra::live {
 namespace {
 
 bool isSent(uint8_t protocol) {
-    return protocol == fleet::kProtocolSacn || protocol == fleet::kProtocolArtNet;
+    return protocol == kProtocolSacn || protocol == kProtocolArtNet;
 }
 
 int64_t highestUniverse(uint8_t protocol) {
-    return protocol == fleet::kProtocolArtNet ? kHighestArtNetUniverse : kHighestSacnUniverse;
+    return protocol == kProtocolArtNet ? kHighestArtNetUniverse : kHighestSacnUniverse;
 }
 
 // Where channel offset `offset` (from the row's start channel, counted from 0) lands.

@@ -11,20 +11,20 @@ namespace {
 // The number the sender should use next. Art-Net counts 1 to 255 and skips 0, which means
 // "not numbered".
 uint8_t nextSequence(uint8_t protocol, uint8_t last) {
-    if (protocol == fleet::kProtocolArtNet && last == 255) return 1;
+    if (protocol == kProtocolArtNet && last == 255) return 1;
     return static_cast<uint8_t>(last + 1);
 }
 
 }  // namespace
 
 bool SourceTable::sameSource(const Tracked& tracked, const Sighting& frame) {
-    if (frame.key.protocol == fleet::kProtocolSacn) return tracked.state.cid == frame.cid;
+    if (frame.key.protocol == kProtocolSacn) return tracked.state.cid == frame.cid;
     return tracked.state.address == frame.address;
 }
 
 bool SourceTable::hasConflict(UniverseKey key, const Sources& sources) {
     if (sources.size() < 2) return false;
-    if (key.protocol == fleet::kProtocolArtNet) return true;
+    if (key.protocol == kProtocolArtNet) return true;
     uint8_t highest = 0;
     for (const Tracked& s : sources) highest = std::max(highest, s.state.priority);
     const auto atHighest = std::count_if(sources.begin(), sources.end(), [&](const Tracked& s) {
@@ -67,8 +67,8 @@ Taken SourceTable::take(const Sighting& frame, int64_t nowMs) {
         found = std::prev(sources.end());
         taken = Taken::NewSource;
     } else {
-        const bool numbered = frame.key.protocol == fleet::kProtocolSacn || frame.sequence != 0;
-        if (numbered && frame.key.protocol == fleet::kProtocolSacn &&
+        const bool numbered = frame.key.protocol == kProtocolSacn || frame.sequence != 0;
+        if (numbered && frame.key.protocol == kProtocolSacn &&
             e131::isOutOfSequence(found->lastSequence, frame.sequence)) {
             ++found->state.sequenceErrors;
             found->state.lastSeenMs = nowMs;
@@ -84,7 +84,7 @@ Taken SourceTable::take(const Sighting& frame, int64_t nowMs) {
     t.state.address = frame.address;
     t.state.cid = frame.cid;
     t.state.name = frame.sourceName;
-    t.state.priority = frame.key.protocol == fleet::kProtocolSacn ? frame.priority : 0;
+    t.state.priority = frame.key.protocol == kProtocolSacn ? frame.priority : 0;
     t.state.lastSeenMs = nowMs;
     ++t.state.frames;
     if (nowMs - t.windowStartMs >= kRateWindowMs) {
@@ -114,7 +114,7 @@ std::vector<SourceTable::Expired> SourceTable::expire(int64_t nowMs) {
     for (auto it = live_.begin(); it != live_.end();) {
         Sources& sources = it->second;
         const int64_t timeout =
-            it->first.protocol == fleet::kProtocolArtNet ? kArtNetTimeoutMs : kLossTimeoutMs;
+            it->first.protocol == kProtocolArtNet ? kArtNetTimeoutMs : kLossTimeoutMs;
         for (auto s = sources.begin(); s != sources.end();) {
             if (nowMs - s->state.lastSeenMs > timeout) {
                 gone.push_back({it->first, s->state});

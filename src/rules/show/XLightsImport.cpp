@@ -148,12 +148,12 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
         return refused(entry, "xLights sends it " + wanted.protocol +
                                   "; the controller takes sACN (E1.31) or Art-Net");
     }
-    if (target.Protocol == fleet::kProtocolBnm) {
+    if (target.Protocol == kProtocolBnm) {
         return refused(entry,
                        "the controller runs BNM, the brand's own protocol; choose sACN or "
                        "Art-Net in its configuration first");
     }
-    if (artNet && target.Protocol != fleet::kProtocolArtNet &&
+    if (artNet && target.Protocol != kProtocolArtNet &&
         !rules::makeConfigDraft(target).protocolChoice()) {
         return refused(entry, "xLights sends it Art-Net; its firmware offers sACN (E1.31) only");
     }
@@ -199,7 +199,7 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
     }
 
     Candidate candidate = withUniverses(target, moved, consecutive, std::nullopt);
-    candidate.record.Protocol = artNet ? fleet::kProtocolArtNet : fleet::kProtocolSacn;
+    candidate.record.Protocol = artNet ? kProtocolArtNet : kProtocolSacn;
     std::string problem = fitProblem(candidate.record, wanted.universes, artNet);
     if (!problem.empty() && fleet::outputPlan(target).simple) {
         Candidate fromOne = withUniverses(target, moved, consecutive, uint16_t{1});

@@ -58,13 +58,13 @@ ExportResult exportControllers(std::span<const TGlintraCtrl> found,
             result.leftOut.push_back(who + ": runs its bootloader and reports no outputs");
             continue;
         }
-        if (record.Protocol == fleet::kProtocolBnm) {
+        if (record.Protocol == kProtocolBnm) {
             result.leftOut.push_back(who +
                                      ": runs BNM, the brand's own protocol, which xLights does "
                                      "not send");
             continue;
         }
-        if (record.Protocol != fleet::kProtocolSacn && record.Protocol != fleet::kProtocolArtNet) {
+        if (record.Protocol != kProtocolSacn && record.Protocol != kProtocolArtNet) {
             result.leftOut.push_back(who + ": runs " + fleet::protocolName(record.Protocol));
             continue;
         }
@@ -73,7 +73,7 @@ ExportResult exportControllers(std::span<const TGlintraCtrl> found,
             result.leftOut.push_back(who + ": no output has pixels");
             continue;
         }
-        const bool artNet = record.Protocol == fleet::kProtocolArtNet;
+        const bool artNet = record.Protocol == kProtocolArtNet;
         if (artNet && (universes.front() < 1 || universes.back() > kHighestArtNetUniverse)) {
             result.leftOut.push_back(who + ": its Art-Net universes go past " +
                                      std::to_string(kHighestArtNetUniverse) +

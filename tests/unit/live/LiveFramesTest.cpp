@@ -57,7 +57,7 @@ TEST(LiveFrames, OnlyWhatTheProtocolCanCarry) {
          row(kProtocolArtNet, 32767, 1, 171),
          {{{kProtocolArtNet, 32767}, 510}}},
         {"Art-Net universe 0 is no universe of the patch", row(kProtocolArtNet, 0, 1, 1), {}},
-        {"BNM is not sent", row(fleet::kProtocolBnm, 1, 1, 10), {}},
+        {"BNM is not sent", row(kProtocolBnm, 1, 1, 10), {}},
         {"no pixels, no universe", row(kProtocolSacn, 7, 1, 0), {}},
         {"a start channel below 1 is not guessed at", row(kProtocolSacn, 7, 0, 2), {}},
         {"RGBW fills all 512",

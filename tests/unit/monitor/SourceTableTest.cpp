@@ -5,10 +5,10 @@
 namespace glintra::live {
 namespace {
 
-constexpr UniverseKey kSacn1{fleet::kProtocolSacn, 1};
-constexpr UniverseKey kSacn2{fleet::kProtocolSacn, 2};
-constexpr UniverseKey kSacn3{fleet::kProtocolSacn, 3};
-constexpr UniverseKey kArt0{fleet::kProtocolArtNet, 0};
+constexpr UniverseKey kSacn1{kProtocolSacn, 1};
+constexpr UniverseKey kSacn2{kProtocolSacn, 2};
+constexpr UniverseKey kSacn3{kProtocolSacn, 3};
+constexpr UniverseKey kArt0{kProtocolArtNet, 0};
 
 Cid cidOf(uint8_t n) {
     Cid cid{};
@@ -69,14 +69,14 @@ TEST(SourceTable, SequenceErrors) {
         uint64_t frames;  // packets counted as frames (late ones are dropped)
     };
     const Case cases[] = {
-        {"in order across the wrap", fleet::kProtocolSacn, {254, 255, 0, 1}, 0, 4},
-        {"a gap", fleet::kProtocolSacn, {1, 2, 5, 6}, 1, 4},
-        {"a late packet is dropped", fleet::kProtocolSacn, {1, 2, 4, 3, 5}, 2, 4},
-        {"a repeated packet is dropped", fleet::kProtocolSacn, {1, 2, 2, 3}, 1, 3},
-        {"a restart far back is taken", fleet::kProtocolSacn, {100, 101, 50, 51}, 1, 4},
-        {"Art-Net skips 0 after 255", fleet::kProtocolArtNet, {254, 255, 1, 2}, 0, 4},
-        {"Art-Net unnumbered", fleet::kProtocolArtNet, {0, 0, 0}, 0, 3},
-        {"Art-Net gap", fleet::kProtocolArtNet, {1, 2, 9}, 1, 3},
+        {"in order across the wrap", kProtocolSacn, {254, 255, 0, 1}, 0, 4},
+        {"a gap", kProtocolSacn, {1, 2, 5, 6}, 1, 4},
+        {"a late packet is dropped", kProtocolSacn, {1, 2, 4, 3, 5}, 2, 4},
+        {"a repeated packet is dropped", kProtocolSacn, {1, 2, 2, 3}, 1, 3},
+        {"a restart far back is taken", kProtocolSacn, {100, 101, 50, 51}, 1, 4},
+        {"Art-Net skips 0 after 255", kProtocolArtNet, {254, 255, 1, 2}, 0, 4},
+        {"Art-Net unnumbered", kProtocolArtNet, {0, 0, 0}, 0, 3},
+        {"Art-Net gap", kProtocolArtNet, {1, 2, 9}, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +84,7 @@ TEST(SourceTable, SequenceErrors) {
         const UniverseKey key{c.protocol, 1};
         int64_t now = 0;
         for (uint8_t s : c.sequences) {
-            table.take(c.protocol == fleet::kProtocolSacn ? sacn(1, key, s) : artnet(1, key, s),
+            table.take(c.protocol == kProtocolSacn ? sacn(1, key, s) : artnet(1, key, s),
                        now += 25);
         }
         const auto states = table.universes(now);
@@ -113,7 +113,7 @@ TEST(SourceTable, ConflictAtTheHighestPriorityOnly) {
         {"one source on two universes", {sacn(1, kSacn1, 0), sacn(1, kSacn2, 0)}, kSacn1, false},
         {"two Art-Net senders", {artnet(1, kArt0, 0), artnet(2, kArt0, 0)}, kArt0, true},
         {"sACN and Art-Net are apart",
-         {sacn(1, {fleet::kProtocolSacn, 1}, 0), artnet(2, {fleet::kProtocolArtNet, 1}, 0)},
+         {sacn(1, {kProtocolSacn, 1}, 0), artnet(2, {kProtocolArtNet, 1}, 0)},
          kSacn1,
          false},
     };
