@@ -352,8 +352,6 @@ void TForm1::FormShow() {
     dressDialogs();
 }
 
-// ---- Talking to controllers
-
 bool TForm1::SendNetworkPacket(const QString& IP, const std::vector<uint8_t>& buf,
                                bool SupressError) {
     if (link_->send(IP, buf)) return true;
@@ -475,8 +473,6 @@ void TForm1::diagnosticTabInit() {
     new LazyRowHeights(gridDiagnostic);
 }
 
-// ---- Adapters and binding
-
 void TForm1::UpdateNetInterfaces() {
     clearDeviceList();
     adapters_ = AdapterList(settings_.adapters());
@@ -516,8 +512,6 @@ void TForm1::comboNetAdapterChange() {
 void TForm1::btnRefreshClick() {
     UpdateNetInterfaces();
 }
-
-// ---- Search and the device list
 
 void TForm1::clearDeviceList() {
     link_->clearList();

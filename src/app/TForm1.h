@@ -151,8 +151,6 @@ class TForm1 : public QWidget {
     const std::vector<QString>& RgbList() const { return rgbList_; }
     const std::vector<QString>& RgbwList() const { return rgbwList_; }
 
-    const PictureCollection& bitmapContainerSeverity() const { return severityPictures_; }
-
     // The controllers every search remembers, from start-up on.
     FleetTracker& fleetTracker() { return *fleetTracker_; }
     // The installation window (Fleet, Patch, universe map), built on first use
