@@ -19,6 +19,7 @@
 #include "link/ops/BackupOperation.h"
 #include "link/ops/ControllerTimings.h"
 #include "link/ops/RestoreOperation.h"
+#include "link/ops/RestorePolicy.h"
 #include "model/ControllerRules.h"
 #include "model/SavedController.h"
 #include "rules/restore/RestoreRules.h"
@@ -64,6 +65,7 @@ QString chooseBackupFile(QWidget* parent, QFileDialog::AcceptMode mode) {
 RestoreCandidate candidateFor(const ops::RestoreTarget& target,
                               const std::vector<TGlintraCtrl>& listed) {
     RestoreCandidate candidate;
+    candidate.disposition = ops::dispositionOf(target);
     const config::SavedController& saved = *target.saved;
     const QString savedName =
         QStringLiteral("%1 (%2)").arg(textOf(saved.identity.model), macOf(saved.identity.mac));
@@ -85,8 +87,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
             break;
     }
     const TGlintraCtrl& onto = listed[*target.listed];
-    candidate.title = QStringLiteral("%1 at %2")
-                          .arg(nameOf(onto), QString::fromStdString(addressText(onto.CurrentIP)));
+    candidate.title = nameOf(onto);
     if (target.state == ops::RestoreTarget::State::Refused) {
         candidate.notPossible = QStringLiteral("Cannot be restored: %1")
                                     .arg(QString::fromStdString(target.plan.refusal));

@@ -39,18 +39,21 @@ RestoreSelectionDialog::RestoreSelectionDialog(const std::vector<RestoreCandidat
         const RestoreCandidate& c = candidates[i];
         auto* item = new QTreeWidgetItem(tree_, {c.title});
         item->setData(0, kCandidateRole, static_cast<qulonglong>(i));
-        if (!c.notPossible.isEmpty()) {
-            // Not checkable: nothing is sent to it.
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable & ~Qt::ItemIsEnabled);
-            new QTreeWidgetItem(item, {c.notPossible});
-        } else {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            // A controller whose settings already match has nothing to restore.
-            item->setCheckState(0, c.changes.isEmpty() ? Qt::Unchecked : Qt::Checked);
-            if (c.changes.isEmpty()) {
-                new QTreeWidgetItem(item, {QStringLiteral("Nothing changes")});
-            }
-            for (const QString& change : c.changes) new QTreeWidgetItem(item, {change});
+        switch (c.disposition) {
+            case ops::Disposition::Send:
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(0, Qt::Checked);
+                for (const QString& change : c.changes) new QTreeWidgetItem(item, {change});
+                break;
+            case ops::Disposition::Unchanged:
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+                new QTreeWidgetItem(item, {QStringLiteral("Nothing changes: nothing is sent")});
+                break;
+            case ops::Disposition::Refused:
+            case ops::Disposition::LeftAlone:
+                item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable & ~Qt::ItemIsEnabled);
+                new QTreeWidgetItem(item, {c.notPossible});
+                break;
         }
         item->setExpanded(true);
     }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "link/ops/RestorePolicy.h"
+
 class QTreeWidget;
 class QPushButton;
 
@@ -12,13 +14,17 @@ namespace glintra {
 
 // One controller of a backup as the restore dialog lists it.
 struct RestoreCandidate {
-    QString title;        // who: the saved controller and the listed controller it goes to
-    QStringList changes;  // "field: from → to", one per field the restore changes
-    QString notPossible;  // why it cannot be restored, or empty
+    QString title;  // who: the saved controller and the listed controller it goes to
+    // What the restore policy does with it: only Send can be ticked.
+    ops::Disposition disposition = ops::Disposition::Send;
+    QStringList changes;  // Send: "field: from → to", one per field the restore changes
+    QString notPossible;  // Refused: why it cannot be restored
 };
 
 // Lists each controller of a backup with the fields a restore would change and lets the user
-// tick the ones to restore. Controllers that cannot be restored are shown, greyed, with why.
+// tick the ones to restore. Controllers that cannot be restored are shown, greyed, with why;
+// those that already have every saved setting are shown without a box to tick: nothing is
+// sent to either.
 class RestoreSelectionDialog : public QDialog {
     Q_OBJECT
   public:

@@ -2,8 +2,7 @@
 
 // How the windows reach controllers for the restore operation (Restore… and the xLights
 // import): the configuration messages through the link, then one search whose replies the
-// write check compares, waiting until every controller has its outcome (the check's own time
-// limit ends the wait for one that stays silent).
+// link's write check compares (ops::checkWritten).
 
 #include <QString>
 #include <functional>
@@ -22,8 +21,7 @@ class WindowRestoreChannel : public ops::RestoreChannel {
         : link_(link), search_(std::move(search)) {}
 
     QString send(const TGlintraCtrl& record) override;
-    void verify(std::span<const TGlintraCtrl> sent,
-                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override;
+    ops::WriteCheckMeans checkMeans() override;
 
   private:
     ControllerLink& link_;

@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/WindowRestoreChannel.h"
 #include "link/ControllerName.h"
+#include "link/ops/RestorePolicy.h"
 
 namespace glintra {
 
@@ -46,7 +46,7 @@ QString planText(const show::ImportEntry& entry) {
             return lines.join(QLatin1Char('\n'));
         }
         case State::Unchanged:
-            return QStringLiteral("Nothing to change");
+            return QStringLiteral("Nothing changes: nothing is sent");
         case State::Refused:
             return QStringLiteral("Refused: %1").arg(reason);
         case State::NotFound:
@@ -112,7 +112,6 @@ XLightsImportDialog::XLightsImportDialog(const ops::XLightsImportPreview& previe
 void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
     const auto& entries = preview_.plan.entries;
     grid_->setRowCount(static_cast<int>(entries.size()));
-    int changes = 0, unchanged = 0, notTaken = 0, leftAlone = 0;
     for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
         const show::ImportEntry& entry = entries[static_cast<std::size_t>(row)];
         auto* name = plainItem(QString::fromStdString(entry.name));
@@ -125,46 +124,32 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
                                      : QString()));
         grid_->setItem(row, PlanColumn, plainItem(planText(entry)));
         grid_->setItem(row, ResultColumn, plainItem(QString()));
-        switch (entry.state) {
-            case State::Changes:
-                ++changes;
-                break;
-            case State::Unchanged:
-                ++unchanged;
-                break;
-            case State::Refused:
-            case State::NotFound:
-                ++notTaken;
-                break;
-            case State::LeftAlone:
-                ++leftAlone;
-                break;
-        }
     }
     grid_->resizeColumnsToContents();
     grid_->resizeRowsToContents();
+    const ops::DispositionCounts counts = ops::countDispositions(entries);
     summary_->setText(QStringLiteral("%1 controller(s) change, %2 already as xLights has them, "
                                      "%3 refused or not found, %4 left alone.")
-                          .arg(changes)
-                          .arg(unchanged)
-                          .arg(notTaken)
-                          .arg(leftAlone));
-    apply_->setText(QStringLiteral("Send to %1 controller(s)").arg(changes));
-    apply_->setEnabled(changes > 0);
+                          .arg(counts.send)
+                          .arg(counts.unchanged)
+                          .arg(counts.refused)
+                          .arg(counts.leftAlone));
+    apply_->setText(QStringLiteral("Send to %1 controller(s)").arg(counts.send));
+    apply_->setEnabled(counts.send > 0);
 }
 
 void XLightsImportDialog::btnXLightsApplyClick() {
     apply_->setEnabled(false);
     cancel_->setEnabled(false);
-    const std::vector<const rules::RestorePlan*> plans = preview_.toSend();
-    results_ = ops::sendRestores(plans, channel_);
+    results_ = ops::sendRestores(ops::plansToSend(preview_.plan.entries), channel_);
     // Each result goes to the row of the plan it came from, found by the controller's MAC.
     const auto& entries = preview_.plan.entries;
     int taken = 0;
     for (const ops::RestoreResult& result : results_) {
         for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
             const show::ImportEntry& entry = entries[static_cast<std::size_t>(row)];
-            if (entry.state != State::Changes || entry.plan.record.MAC != result.record.MAC) {
+            if (ops::dispositionOf(entry) != ops::Disposition::Send ||
+                entry.plan.record.MAC != result.record.MAC) {
                 continue;
             }
             grid_->item(row, ResultColumn)

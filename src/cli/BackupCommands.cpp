@@ -10,6 +10,7 @@
 #include "link/backup/BackupFile.h"
 #include "link/ops/BackupOperation.h"
 #include "link/ops/RestoreOperation.h"
+#include "link/ops/RestorePolicy.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "model/SavedController.h"
@@ -57,30 +58,26 @@ std::optional<std::vector<const config::SavedController*>> chosenControllers(
     return chosen;
 }
 
-struct PlannedRestore {
-    const config::SavedController* saved;
-    rules::RestorePlan plan;
-};
-
-void printPlan(QTextStream& out, const PlannedRestore& p) {
-    const QString to = nameOf(p.plan.record);
-    if (p.plan.clone) {
-        out << "Clone of " << macOf(*p.saved) << " onto " << to;
+void printPlan(QTextStream& out, const config::SavedController& saved,
+               const rules::RestorePlan& plan) {
+    const QString to = nameOf(plan.record);
+    if (plan.clone) {
+        out << "Clone of " << macOf(saved) << " onto " << to;
     } else {
         out << "Restore " << to;
     }
-    if (p.plan.changes.empty()) {
+    if (plan.changes.empty()) {
         out << ": nothing changes\n";
     } else {
-        out << ": " << p.plan.changes.size() << " field(s) change\n";
-        for (const rules::FieldChange& c : p.plan.changes) {
+        out << ": " << plan.changes.size() << " field(s) change\n";
+        for (const rules::FieldChange& c : plan.changes) {
             out << "  " << fromUtf8(c.field) << ": " << fromUtf8(c.from) << " -> " << fromUtf8(c.to)
                 << '\n';
         }
     }
-    if (!p.plan.keptFields.empty()) {
+    if (!plan.keptFields.empty()) {
         QStringList kept;
-        for (const std::string& f : p.plan.keptFields) kept << fromUtf8(f);
+        for (const std::string& f : plan.keptFields) kept << fromUtf8(f);
         out << "  keeps its own " << kept.join(QStringLiteral(", ")) << '\n';
     }
     out.flush();
@@ -187,9 +184,8 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
     options.withName = invocation.has("--with-name");
     const std::vector<ops::RestoreTarget> targets =
         ops::planRestores(*chosen, session.replies(), options, cloneOnto);
-    std::vector<PlannedRestore> planned;
-    int failed = 0;
-    bool refused = false;
+    // Each controller on its own: one that cannot be restored is named with the reason and
+    // the others go on.
     for (const ops::RestoreTarget& target : targets) {
         const config::SavedController& saved = *target.saved;
         switch (target.state) {
@@ -197,7 +193,6 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
                 session.fail(QStringLiteral("%1 (%2) did not answer")
                                  .arg(macOf(saved),
                                       printable(QString::fromStdU16String(saved.identity.model))));
-                ++failed;
                 break;
             case ops::RestoreTarget::State::AnsweredTwice:
                 session.fail(
@@ -206,36 +201,31 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
                                  rules::answeredTwiceText({saved.identity.mac, target.addresses},
                                                           macOf(saved).toStdString())),
                              macOf(saved)));
-                ++failed;
                 break;
             case ops::RestoreTarget::State::Refused:
                 session.fail(QStringLiteral("refused for %1, saved as %2: %3")
                                  .arg(nameOf(session.replies()[*target.listed]), macOf(saved),
                                       fromUtf8(target.plan.refusal)));
-                refused = true;
                 break;
             case ops::RestoreTarget::State::Planned:
-                planned.push_back({&saved, target.plan});
+                printPlan(session.out(), saved, target.plan);
                 break;
         }
     }
-    if (refused) return session.fail(QStringLiteral("nothing restored"));
-    for (const PlannedRestore& p : planned) printPlan(session.out(), p);
-    if (invocation.has("--dry-run")) return failed ? kFailed : kSuccess;
-    if (!invocation.has("--yes") && session.canAsk() && !planned.empty() &&
-        !session.askYes(QStringLiteral("Send to %1 controller(s)?").arg(planned.size()))) {
+    const ops::DispositionCounts counts = ops::countDispositions(targets);
+    const std::vector<const rules::RestorePlan*> toSend = ops::plansToSend(targets);
+    if (invocation.has("--dry-run")) {
+        return ops::everyControllerTaken(counts, 0) ? kSuccess : kFailed;
+    }
+    if (!invocation.has("--yes") && session.canAsk() && !toSend.empty() &&
+        !session.askYes(QStringLiteral("Send to %1 controller(s)?").arg(toSend.size()))) {
         return session.fail(QStringLiteral("nothing sent"));
     }
-
-    // A controller that already holds every saved setting is left alone.
-    std::vector<const rules::RestorePlan*> toSend;
-    for (const PlannedRestore& p : planned) {
-        if (!p.plan.changes.empty()) toSend.push_back(&p.plan);
-    }
-    failed += sendRestoresReported(session, toSend, QStringLiteral("Restored"));
-    if (failed) {
-        return session.fail(
-            QStringLiteral("%1 of %2 controller(s) failed").arg(failed).arg(chosen->size()));
+    const int failed = sendRestoresReported(session, toSend, QStringLiteral("Restored"));
+    if (!ops::everyControllerTaken(counts, failed)) {
+        return session.fail(QStringLiteral("%1 of %2 controller(s) failed")
+                                .arg(counts.refused + failed)
+                                .arg(chosen->size()));
     }
     return kSuccess;
 }

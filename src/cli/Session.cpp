@@ -13,8 +13,6 @@
 #include "link/UdpEndpoint.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/BootloaderEntry.h"
-#include "link/ops/ControllerTimings.h"
-#include "model/ConfigCompare.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
 #include "protocol/PollReply.h"
@@ -23,7 +21,11 @@ namespace glintra::cli {
 
 Session::Session(const Invocation& invocation, QTextStream& out, QTextStream& err,
                  AdapterSource adapters)
-    : invocation_(invocation), out_(out), err_(err), adapters_(std::move(adapters)) {}
+    : invocation_(invocation), out_(out), err_(err), adapters_(std::move(adapters)) {
+    QObject::connect(&collector_, &PollCollector::replyCollected, &verifier_, [this] {
+        verifier_.takeReply(collector_.replies().back(), collector_.replyLengths().back());
+    });
+}
 
 ExitCode Session::fail(const QString& message) {
     err_ << "glintra: " << message << Qt::endl;
@@ -169,27 +171,19 @@ QString Session::sendConfiguration(const TGlintraCtrl& record) {
     return QStringLiteral("could not send the configuration to %1").arg(nameOf(record));
 }
 
+ops::WriteCheckMeans Session::checkMeans() {
+    const auto askEveryone = [this] {
+        collector_.poll(timeoutMs_, kBroadcastAddress,
+                        [this](const std::vector<TGlintraCtrl>&) { return !verifier_.waiting(); });
+    };
+    return {&verifier_, askEveryone, timeoutMs_};
+}
+
 QString Session::verifyTaken(const TGlintraCtrl& sent) {
-    // The moment the window also leaves a controller before it searches again.
-    pause(kSettleMs);
-    const auto index = findAgainIndex(sent.MAC);
-    if (!index) {
-        return QStringLiteral(
-                   "%1 did not answer after the configuration: it may not have taken "
-                   "it")
-            .arg(nameOf(sent));
-    }
-    const auto differences = replyDifferences(sent, replies()[*index], replyLength(*index));
-    if (differences.empty()) return {};
-    QStringList lines;
-    for (const config::FieldDifference& d : differences) {
-        lines << QStringLiteral("  %1: sent %2, reports %3")
-                     .arg(QString::fromStdString(d.field),
-                          printable(QString::fromStdString(d.sent)),
-                          printable(QString::fromStdString(d.reported)));
-    }
-    return QStringLiteral("%1 did not take every field:\n%2")
-        .arg(nameOf(replies()[*index]), lines.join(QLatin1Char('\n')));
+    QString failure;
+    ops::checkWritten(checkMeans(), {&sent, 1},
+                      [&](const TGlintraCtrl&, const QString& problem) { failure = problem; });
+    return failure;
 }
 
 bool Session::canAsk() const {

@@ -7,6 +7,8 @@
 #include "cli/Arguments.h"
 #include "link/Adapters.h"
 #include "link/PollCollector.h"
+#include "link/WriteVerifier.h"
+#include "link/ops/WriteCheck.h"
 
 namespace glintra::cli {
 
@@ -39,8 +41,12 @@ class Session {
     // The same, as the index of its reply.
     std::optional<std::size_t> findAgainIndex(const MacAddress& mac);
 
-    // Polls the controller again after a configuration message and compares what it reports
-    // with what was sent. Empty when it took everything; otherwise what failed.
+    // How the check after configuration messages (ops::checkWritten) hears the controllers
+    // here: one poll, ended early once every controller checked has answered, each reply
+    // compared as it comes in.
+    ops::WriteCheckMeans checkMeans();
+    // Checks one controller after its configuration message. Empty when it took everything;
+    // otherwise what failed.
     QString verifyTaken(const TGlintraCtrl& sent);
     // Sends the configuration message of the record's generation; empty when it went out.
     QString sendConfiguration(const TGlintraCtrl& record);
@@ -70,6 +76,7 @@ class Session {
     QTextStream& err_;
     AdapterSource adapters_;
     PollCollector collector_;
+    WriteVerifier verifier_;
     int timeoutMs_ = 1000;
     AdapterEntry chosenAdapter_;
 };

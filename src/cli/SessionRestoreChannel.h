@@ -7,15 +7,12 @@
 namespace glintra::cli {
 
 // The command line's way to a controller for the restore operation (restore and xlights
-// import): one poll per controller after the messages, each reply compared with what was sent.
+// import): the messages through the session's endpoint, then the session's poll for the check.
 class SessionRestoreChannel : public ops::RestoreChannel {
   public:
     explicit SessionRestoreChannel(Session& session) : session_(session) {}
     QString send(const TGlintraCtrl& record) override { return session_.sendConfiguration(record); }
-    void verify(std::span<const TGlintraCtrl> sent,
-                const std::function<void(const TGlintraCtrl&, const QString&)>& done) override {
-        for (const TGlintraCtrl& record : sent) done(record, session_.verifyTaken(record));
-    }
+    ops::WriteCheckMeans checkMeans() override { return session_.checkMeans(); }
 
   private:
     Session& session_;

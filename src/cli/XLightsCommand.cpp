@@ -8,6 +8,7 @@
 #include "link/BoundedFile.h"
 #include "link/ControllerName.h"
 #include "link/ops/RestoreOperation.h"
+#include "link/ops/RestorePolicy.h"
 #include "link/ops/XLightsOperation.h"
 #include "link/show/XLightsFile.h"
 #include "rules/show/XLightsImport.h"
@@ -136,23 +137,21 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
         printEntry(session.out(), entry, session);
     }
     session.out().flush();
-    const std::vector<const rules::RestorePlan*> toSend = preview.toSend();
-    const int notTaken = preview.notTaken();
-    if (invocation.has("--dry-run") || toSend.empty()) {
-        if (notTaken) {
-            return session.fail(QStringLiteral("%1 xLights controller(s) not taken").arg(notTaken));
+    // Each xLights controller on its own: the refused ones are named above and the others go
+    // on.
+    const ops::DispositionCounts counts = ops::countDispositions(preview.plan.entries);
+    const std::vector<const rules::RestorePlan*> toSend = ops::plansToSend(preview.plan.entries);
+    int failed = 0;
+    if (!invocation.has("--dry-run") && !toSend.empty()) {
+        if (!invocation.has("--yes") && session.canAsk() &&
+            !session.askYes(QStringLiteral("Send to %1 controller(s)?").arg(toSend.size()))) {
+            return session.fail(QStringLiteral("nothing sent"));
         }
-        return kSuccess;
+        failed = sendRestoresReported(session, toSend, QStringLiteral("Configured"));
     }
-    if (!invocation.has("--yes") && session.canAsk() &&
-        !session.askYes(QStringLiteral("Send to %1 controller(s)?").arg(toSend.size()))) {
-        return session.fail(QStringLiteral("nothing sent"));
-    }
-
-    const int failed = sendRestoresReported(session, toSend, QStringLiteral("Configured"));
-    if (failed + notTaken > 0) {
+    if (!ops::everyControllerTaken(counts, failed)) {
         return session.fail(
-            QStringLiteral("%1 xLights controller(s) not taken").arg(failed + notTaken));
+            QStringLiteral("%1 xLights controller(s) not taken").arg(counts.refused + failed));
     }
     return kSuccess;
 }

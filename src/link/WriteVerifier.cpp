@@ -19,13 +19,27 @@ std::vector<config::FieldDifference> replyDifferences(const TGlintraCtrl& sent,
     return config::differingFields(sent, reply, scope);
 }
 
+namespace {
+
+QString withoutControls(const std::string& utf8) {
+    QString text = QString::fromStdString(utf8);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+}  // namespace
+
+QString differenceText(const config::FieldDifference& difference) {
+    return QStringLiteral("%1: sent %2, reports %3")
+        .arg(QString::fromStdString(difference.field), withoutControls(difference.sent),
+             withoutControls(difference.reported));
+}
+
 QString differencesText(const std::vector<config::FieldDifference>& differences) {
     QStringList parts;
-    for (const config::FieldDifference& d : differences) {
-        parts << QStringLiteral("%1: sent %2, reports %3")
-                     .arg(QString::fromStdString(d.field), QString::fromStdString(d.sent),
-                          QString::fromStdString(d.reported));
-    }
+    for (const config::FieldDifference& d : differences) parts << differenceText(d);
     return parts.join(QStringLiteral("; "));
 }
 

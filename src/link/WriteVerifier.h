@@ -20,12 +20,16 @@ std::vector<config::FieldDifference> replyDifferences(
     const TGlintraCtrl& sent, const TGlintraCtrl& reply, std::size_t replyLength,
     const std::vector<std::string>& onlyFields = {});
 
-// "dhcp: sent true, reports false; pixels: sent 170,170, reports 100,170".
+// "dhcp: sent true, reports false": one field a controller did not take. Control characters
+// in the values (a nickname is the controller's to report) become U+FFFD.
+QString differenceText(const config::FieldDifference& difference);
+// "dhcp: sent true, reports false; pixels: sent 170,170, reports 100,170", for one line.
 QString differencesText(const std::vector<config::FieldDifference>& differences);
 
-// Verify-after-write for the windows: after a configuration or network message it waits for
-// the controller's next poll reply, whoever asked for it, and compares that reply with what
-// was sent. Nothing blocks: the outcome comes back as a signal.
+// Verify-after-write: after a configuration or network message it waits for the controller's
+// next poll reply, whoever asked for it, and compares that reply with what was sent. Nothing
+// blocks: the outcome comes back as a signal. The main window's link feeds it every reply;
+// glintra feeds it what its polls collect (ops::checkWritten runs it for both).
 class WriteVerifier : public QObject {
     Q_OBJECT
   public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/ops/RestorePolicy.h"
+
 namespace glintra::ops {
 
 std::vector<RestoreTarget> planRestores(std::span<const config::SavedController* const> chosen,
@@ -56,6 +58,7 @@ std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* cons
     };
     std::vector<TGlintraCtrl> sent;
     for (const rules::RestorePlan* plan : plans) {
+        if (dispositionOf(*plan) != Disposition::Send) continue;
         if (QString failure = channel.send(plan->record); !failure.isEmpty()) {
             report({plan->record, false, std::move(failure)});
             continue;
@@ -63,9 +66,10 @@ std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* cons
         sent.push_back(plan->record);
     }
     if (sent.empty()) return results;
-    channel.verify(sent, [&](const TGlintraCtrl& record, const QString& failure) {
-        report({record, failure.isEmpty(), failure});
-    });
+    checkWritten(channel.checkMeans(), sent,
+                 [&](const TGlintraCtrl& record, const QString& failure) {
+                     report({record, failure.isEmpty(), failure});
+                 });
     return results;
 }
 

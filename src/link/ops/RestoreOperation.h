@@ -2,10 +2,11 @@
 
 // Restoring a backup, the one job behind the window's "Restore…" and `glintra restore`: the
 // plan of each saved controller (rules::planRestore onto the controller found by MAC, or the
-// one named for a clone), then the configuration message of each chosen plan and the check
-// that the controller took it, with a result per controller. The front ends present the plans
+// one named for a clone), then the configuration message of each plan the policy sends
+// (RestorePolicy.h) and the check that the controller took it (checkWritten), with a result per
+// controller. The xLights import sends its plans the same way. The front ends present the plans
 // (a list to tick, or printed changes) and the results; how a message reaches the controllers
-// and how the check polls them is the RestoreChannel each gives.
+// and how the check hears them is the RestoreChannel each gives.
 
 #include <QString>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "link/ControllerSends.h"
+#include "link/ops/WriteCheck.h"
 #include "model/GlintraCtrl.h"
 #include "model/SavedController.h"
 #include "rules/restore/RestoreRules.h"
@@ -43,17 +45,13 @@ std::vector<RestoreTarget> planRestores(std::span<const config::SavedController*
                                         std::optional<std::size_t> cloneOnto = std::nullopt);
 
 // How a front end reaches its controllers: it sends the configuration message, and after the
-// messages it checks each controller's next poll reply against what was sent.
+// messages it lets the check hear their replies.
 class RestoreChannel {
   public:
     virtual ~RestoreChannel() = default;
     // Empty when the message went out; otherwise the front end's sentence for the failure.
     virtual QString send(const TGlintraCtrl& record) = 0;
-    // Calls `done` once for every record sent: an empty failure when the controller reports
-    // every field as sent, otherwise the front end's sentence for what went wrong.
-    virtual void verify(std::span<const TGlintraCtrl> sent,
-                        const std::function<void(const TGlintraCtrl& record,
-                                                 const QString& failure)>& done) = 0;
+    virtual WriteCheckMeans checkMeans() = 0;
 };
 
 struct RestoreResult {
@@ -62,11 +60,12 @@ struct RestoreResult {
     QString failure;  // why not, when not verified
 };
 
-// Sends each plan's record and checks it; `onResult` hears of each controller as its result
-// is known (a send failure at once, the check's outcome afterwards). Returns every result:
-// failed sends first, then the checks in the order they ended.
-std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* const> plans,
-                                        RestoreChannel& channel,
-                                        const std::function<void(const RestoreResult&)>& onResult = {});
+// Sends the record of each plan the policy sends (a refused or unchanged plan is passed over)
+// and checks it; `onResult` hears of each controller as its result is known (a send failure at
+// once, the check's outcome afterwards). Returns every result: failed sends first, then the
+// checks in the order they ended.
+std::vector<RestoreResult> sendRestores(
+    std::span<const rules::RestorePlan* const> plans, RestoreChannel& channel,
+    const std::function<void(const RestoreResult&)>& onResult = {});
 
 }  // namespace glintra::ops

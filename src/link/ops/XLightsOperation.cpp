@@ -72,22 +72,6 @@ XLightsExportOutcome exportToXLights(std::span<const TGlintraCtrl> found, const 
     return outcome;
 }
 
-std::vector<const rules::RestorePlan*> XLightsImportPreview::toSend() const {
-    std::vector<const rules::RestorePlan*> plans;
-    for (const show::ImportEntry& entry : plan.entries) {
-        if (entry.state == show::ImportEntry::State::Changes) plans.push_back(&entry.plan);
-    }
-    return plans;
-}
-
-int XLightsImportPreview::notTaken() const {
-    return static_cast<int>(
-        std::count_if(plan.entries.begin(), plan.entries.end(), [](const auto& e) {
-            return e.state == show::ImportEntry::State::Refused ||
-                   e.state == show::ImportEntry::State::NotFound;
-        }));
-}
-
 XLightsImportPreview readXLightsImport(const QString& path) {
     XLightsImportPreview preview;
     preview.path = path;

@@ -2,8 +2,9 @@
 
 // The xLights networks file jobs both front ends run ("Export to xLights...", "Import from
 // xLights..." and `glintra xlights`): the export of the controllers found, alone or merged
-// into the show's file, and the import's preview, whose changed controllers then go through
-// the restore operation's send and verify (sendRestores), one message per controller.
+// into the show's file, and the import's preview, each of whose controllers the restore policy
+// decides on (RestorePolicy.h); those sent go through the restore operation's send and check
+// (sendRestores), one message per controller.
 
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,6 @@ struct XLightsImportPreview {
     show::ImportPlan plan;
 
     bool ok() const { return error.isEmpty(); }
-    // The plans of the controllers whose fields change: what sendRestores sends.
-    std::vector<const rules::RestorePlan*> toSend() const;
-    // xLights controllers refused or without a controller at their IP.
-    int notTaken() const;
 };
 
 // Reads and checks the whole file; a front end does this before it asks any controller

@@ -338,6 +338,8 @@ TEST_F(FlowOnFleet, BackUpAndRestoreBringBackWhatTheFlowChanged) {
     stateWhen(kCurrent8, [](const QJsonObject& s) { return s["Nickname"] == "Changed"; });
     ASSERT_TRUE(waitFor([&] { return column(1).contains("Changed"); }));
 
+    // Each row is named as every message names a controller, its MAC written with colons.
+    const QString changedMac = e2e::controllerAt(kCurrent8)["mac"].toString();
     QStringList listed;
     QStringList ticked;
     QStringList changesOfChanged;
@@ -348,7 +350,7 @@ TEST_F(FlowOnFleet, BackUpAndRestoreBringBackWhatTheFlowChanged) {
             QTreeWidgetItem* item = tree->topLevelItem(i);
             listed << item->text(0);
             if (item->checkState(0) == Qt::Checked) ticked << item->text(0);
-            if (item->text(0).contains(dashedMac(kCurrent8))) {
+            if (item->text(0).contains(changedMac)) {
                 for (int c = 0; c < item->childCount(); ++c) {
                     changesOfChanged << item->child(c)->text(0);
                 }
@@ -363,7 +365,7 @@ TEST_F(FlowOnFleet, BackUpAndRestoreBringBackWhatTheFlowChanged) {
     EXPECT_EQ(listed.size(), 6);
     // Only the controller that changed is ticked, and it shows what the restore puts back.
     ASSERT_EQ(ticked.size(), 1) << ticked.join('|');
-    EXPECT_TRUE(ticked[0].contains(dashedMac(kCurrent8))) << ticked.join('|');
+    EXPECT_TRUE(ticked[0].contains(changedMac)) << ticked.join('|');
     EXPECT_EQ(changesOfChanged, QStringList{QStringLiteral("nickname: Changed \u2192 Stage left")})
         << changesOfChanged.join('|');
 

@@ -50,8 +50,8 @@ TEST_F(BackupRestoreTest, AControllerThatDoesNotAnswerAfterOkGetsAnErrorRow) {
     EXPECT_TRUE(diagnostics()->item(0, 2)->text().contains("02-47-4c-00-00-02"));
     EXPECT_TRUE(diagnostics()->item(0, 3)->text().startsWith("No reply after the settings"));
     EXPECT_EQ(status()->text(),
-              "Glintra 16 MkII \"Stage\" (02-47-4c-00-00-02) did not answer after the settings "
-              "were sent");
+              "Glintra 16 MkII \"Stage\" at 127.0.0.2 (02:47:4c:00:00:02) did not answer after "
+              "the settings were sent");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(BackupRestoreTest, RestoreShowsEachControllerWithWhatChangesOrWhyNot) {
         click(control<QPushButton>(dialog, "btnRestoreCancel"));
     });
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[0].title.contains("02-47-4c-00-00-02"));
+    EXPECT_EQ(shown[0].title, "Glintra 16 MkII \"X\" at 127.0.0.2 (02:47:4c:00:00:02)");
     EXPECT_TRUE(shown[0].checkable && shown[0].checked);
     EXPECT_EQ(shown[0].lines, QStringList{QStringLiteral("nickname: X \u2192 Stage")});
     EXPECT_FALSE(shown[1].checkable);
@@ -129,7 +129,60 @@ TEST_F(BackupRestoreTest, RestoreShowsEachControllerWithWhatChangesOrWhyNot) {
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Error);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Restored and verified 0 of 1 controller(s)."))
         << messages.shown[0].text;
-    EXPECT_TRUE(messages.shown[0].text.contains("did not answer after the restore"));
+    EXPECT_TRUE(messages.shown[0].text.contains(
+        "did not answer after the configuration: it may not have taken it"));
+}
+
+// A controller that already has every saved setting has nothing to restore: its row has no box
+// to tick, ticking it anyway does not make Restore send to it, and only the changed controller
+// gets a message.
+TEST_F(BackupRestoreTest, AControllerThatAlreadyHasItsSettingsIsNotSent) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("controllers.json"));
+    start();
+    const TGlintraCtrl stage = controllerAt(2);
+    const TGlintraCtrl same = controllerAt(3);
+    ControllerSocket stageSocket("127.0.0.2");
+    ControllerSocket sameSocket("127.0.0.3");
+    list(stage);
+    list(same);
+    backUpTo(path);
+
+    start();
+    TGlintraCtrl renamed = stage;
+    renamed.Nickname.fill(0);
+    renamed.Nickname[0] = u'X';
+    list(renamed);
+    list(same);
+
+    bool sameCheckable = true;
+    QStringList sameLines;
+    bool restoreWithOnlyTheSameTicked = true;
+    restoreFrom(path, [&](QDialog* dialog) {
+        auto* tree = control<QTreeWidget>(dialog, "treeRestore");
+        auto* restore = control<QPushButton>(dialog, "btnRestoreChosen");
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* changedItem = tree->topLevelItem(0);
+        QTreeWidgetItem* sameItem = tree->topLevelItem(1);
+        ASSERT_TRUE(sameItem->text(0).contains("127.0.0.3")) << sameItem->text(0).toStdString();
+        sameCheckable = (sameItem->flags() & Qt::ItemIsUserCheckable) != 0;
+        for (int c = 0; c < sameItem->childCount(); ++c) sameLines << sameItem->child(c)->text(0);
+
+        changedItem->setCheckState(0, Qt::Unchecked);
+        sameItem->setCheckState(0, Qt::Checked);
+        restoreWithOnlyTheSameTicked = restore->isEnabled();
+        changedItem->setCheckState(0, Qt::Checked);
+        click(restore);
+    });
+    EXPECT_FALSE(sameCheckable);
+    EXPECT_EQ(sameLines, QStringList{"Nothing changes: nothing is sent"});
+    EXPECT_FALSE(restoreWithOnlyTheSameTicked);
+    EXPECT_EQ(stageSocket.withOpcode(Opcode::Config).size(), 1u);
+    EXPECT_TRUE(sameSocket.withOpcode(Opcode::Config).empty());
+    // The socket never answers: only the controller sent to is reported.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Restored and verified 0 of 1 controller(s)."))
+        << messages.shown[0].text.toStdString();
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNotABackupIsRefusedBeforeAnythingIsShown) {

@@ -91,7 +91,7 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
     EXPECT_TRUE(cell(grid, 0, XLightsImportDialog::PlanColumn)
                     .contains(QStringLiteral("startUniverse: 1,2,3,4 \u2192 11,12,13,14")))
         << cell(grid, 0, XLightsImportDialog::PlanColumn);
-    EXPECT_TRUE(cell(grid, 0, XLightsImportDialog::ControllerColumn).contains("02-47-4c-00-00-02"));
+    EXPECT_TRUE(cell(grid, 0, XLightsImportDialog::ControllerColumn).contains("02:47:4c:00:00:02"));
     EXPECT_EQ(cell(grid, 2, XLightsImportDialog::PlanColumn),
               "Not found: no controller answers from 127.0.0.9");
     EXPECT_TRUE(cell(grid, 3, XLightsImportDialog::PlanColumn).startsWith("Left alone: "));
@@ -141,7 +141,8 @@ TEST(XLightsExportWindow, TheChosenFileIsWrittenOrMergedAndTheUserToldWhat) {
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Exported 1 controller(s) to " + path))
         << messages.shown[0].text;
-    EXPECT_TRUE(messages.shown[0].text.contains("127.0.0.4): runs BNM")) << messages.shown[0].text;
+    EXPECT_TRUE(messages.shown[0].text.contains("127.0.0.4 (02:47:4c:00:00:04): runs BNM"))
+        << messages.shown[0].text;
     EXPECT_TRUE(QFile::exists(path));
 
     // The same file again: the question, answered Yes, merges and keeps a backup.
