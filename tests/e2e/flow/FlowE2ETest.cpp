@@ -397,7 +397,9 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
         << grid->item(0, 2)->text();
     EXPECT_TRUE(grid->item(0, 3)->text().contains("nickname: sent Ignored"))
         << grid->item(0, 3)->text();
-    EXPECT_TRUE(status->text().contains(dashedMac(kIgnoring))) << status->text();
+    // The status line names the controller as every message does, its MAC with colons.
+    EXPECT_TRUE(status->text().contains(e2e::controllerAt(kIgnoring)["mac"].toString()))
+        << status->text();
     EXPECT_TRUE(status->text().contains("did not take: nickname")) << status->text();
     // Nothing modal, and the flow searched again as always.
     EXPECT_TRUE(messages.shown.empty());
@@ -410,7 +412,8 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
     });
     ASSERT_TRUE(waitFor([&] { return status->text().contains("took the settings sent"); }))
         << status->text();
-    EXPECT_TRUE(status->text().contains(dashedMac(kCurrent8))) << status->text();
+    EXPECT_TRUE(status->text().contains(e2e::controllerAt(kCurrent8)["mac"].toString()))
+        << status->text();
     EXPECT_EQ(grid->rowCount(), 1);
 
     // The Fleet tab shows when this program last configured a controller that took it.
