@@ -104,7 +104,7 @@ double bareLoop(const char* to, int universes, int fps, int seconds, uint8_t mar
 }
 
 int send(const char* to, int universes, int fps, int seconds) {
-    std::vector<LiveStream> streams(static_cast<std::size_t>(universes));
+    std::vector<live::LiveStream> streams(static_cast<std::size_t>(universes));
     for (int u = 0; u < universes; ++u) {
         streams[static_cast<std::size_t>(u)].universe = static_cast<uint16_t>(u + 1);
         streams[static_cast<std::size_t>(u)].unicastTo = {QHostAddress(QString::fromLatin1(to))};
@@ -113,7 +113,7 @@ int send(const char* to, int universes, int fps, int seconds) {
     std::vector<double> ticks;
     QElapsedTimer clock;
     uint64_t frame = 0;
-    LiveSettings settings;
+    live::LiveSettings settings;
     settings.framesPerSecond = fps;
     settings.identity = {cidOf(0x11), "live sender"};
     // The adapter: the address the route to the receiver leaves from.
@@ -131,14 +131,14 @@ int send(const char* to, int universes, int fps, int seconds) {
         settings.adapter = QHostAddress(QString::fromLatin1(text));
         ::close(probe);
     }
-    LiveSender sender;
+    live::LiveSender sender;
     clock.start();
     const double cpuBefore = cpuSeconds();
     sender.start(settings, std::move(streams),
-                 [&](std::chrono::nanoseconds, std::vector<LiveStream>& s) {
+                 [&](std::chrono::nanoseconds, std::vector<live::LiveStream>& s) {
                      ticks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
                      ++frame;
-                     for (LiveStream& stream : s) {
+                     for (live::LiveStream& stream : s) {
                          std::fill(stream.levels.begin(), stream.levels.end(),
                                    static_cast<uint8_t>(frame));
                      }
@@ -192,7 +192,7 @@ int receive(int seconds) {
 }
 
 int monitor(const char* adapter, int universes, int seconds) {
-    LiveMonitor monitor;
+    live::LiveMonitor monitor;
     AdapterEntry entry{QString::fromLatin1(adapter), {}};
     if (!monitor.start(entry, {}, {})) {
         std::fprintf(stderr, "monitor: %s\n", qPrintable(monitor.error()));

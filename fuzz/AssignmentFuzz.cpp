@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "model/ConfigAssignment.h"
+#include "model/config/ConfigAssignment.h"
 
 using glintra::fuzz::require;
 namespace config = glintra::config;

@@ -56,9 +56,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     out.write("// Written by tools/logo_pixels.cpp from src/resources/images: do not edit.\n"
-              "#include \"app/LogoPixels.h\"\n\n"
+              "#include \"app/startup/LogoPixels.h\"\n\n"
               "#include <iterator>\n\n"
-              "namespace glintra {\n\nnamespace {\n\n");
+              "namespace glintra::startup {\n\nnamespace {\n\n");
     out.write(arrays);
     out.write(table + "};\n\n}  // namespace\n\n"
               "const LogoPixels* logoPixels(std::string_view name) {\n"
@@ -66,6 +66,6 @@ int main(int argc, char* argv[]) {
               "        if (name == logo.name) return &logo;\n"
               "    }\n"
               "    return nullptr;\n"
-              "}\n\n}  // namespace glintra\n");
+              "}\n\n}  // namespace glintra::startup\n");
     return out.commit() ? 0 : 1;
 }

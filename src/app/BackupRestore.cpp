@@ -21,7 +21,7 @@
 #include "link/ops/RestoreOperation.h"
 #include "link/ops/RestorePolicy.h"
 #include "model/ControllerRules.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 #include "rules/restore/RestoreRules.h"
 #include "ui/MessageBoxes.h"
 
@@ -79,7 +79,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
             candidate.title = savedName;
             candidate.notPossible =
                 QStringLiteral("Cannot be restored: %1")
-                    .arg(QString::fromStdString(rules::answeredTwiceText(
+                    .arg(QString::fromStdString(restore::answeredTwiceText(
                         {saved.identity.mac, target.addresses}, macText(saved.identity.mac))));
             return candidate;
         case ops::RestoreTarget::State::Refused:
@@ -93,7 +93,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
                                     .arg(QString::fromStdString(target.plan.refusal));
         return candidate;
     }
-    for (const rules::FieldChange& c : target.plan.changes) {
+    for (const restore::FieldChange& c : target.plan.changes) {
         candidate.changes << QStringLiteral("%1: %2 \u2192 %3")
                                  .arg(QString::fromStdString(c.field),
                                       QString::fromStdString(c.from),
@@ -134,7 +134,7 @@ void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
                    .arg(QFileInfo(outcome.path).fileName()));
     if (!outcome.leftOut.empty()) {
         QStringList leftOut;
-        for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+        for (const restore::LeftOutOfBackup& left : outcome.leftOut) {
             leftOut << QStringLiteral("%1: %2").arg(nameOf(left.record),
                                                     QString::fromStdString(left.reason));
         }
@@ -163,7 +163,7 @@ void BackupRestore::restore() {
     RestoreSelectionDialog dialog(candidates, host_.window);
     if (dialog.exec() != QDialog::Accepted) return;
 
-    std::vector<const rules::RestorePlan*> plans;
+    std::vector<const restore::RestorePlan*> plans;
     for (std::size_t index : dialog.chosen()) plans.push_back(&targets[index].plan);
     WindowRestoreChannel channel(*host_.link, host_.search);
     const std::vector<ops::RestoreResult> results = ops::sendRestores(plans, channel);

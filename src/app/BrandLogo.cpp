@@ -3,14 +3,14 @@
 #include <QImage>
 #include <QSize>
 
-#include "app/LogoPixels.h"
+#include "app/startup/LogoPixels.h"
 
 namespace glintra {
 
 QPixmap brandLogo(const BrandInfo& brand) {
     // The program carries its logos as pixels (tools/logo_pixels.cpp): nothing is decoded,
     // and no image-format plugin is looked for, while the main window starts.
-    const LogoPixels* logo = logoPixels(brand.logoResource);
+    const startup::LogoPixels* logo = startup::logoPixels(brand.logoResource);
     if (!logo) return {};
     QImage image(reinterpret_cast<const uchar*>(logo->argb), logo->width, logo->height,
                  logo->width * 4, QImage::Format_ARGB32_Premultiplied);

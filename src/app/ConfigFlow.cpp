@@ -57,12 +57,12 @@ QString deviceNetworkText(const TGlintraCtrl& record) {
 
 }  // namespace
 
-rules::ConfigDraft& ConfigFlow::start(const TGlintraCtrl& record) {
-    draft_ = rules::makeConfigDraft(record);
+config::ConfigDraft& ConfigFlow::start(const TGlintraCtrl& record) {
+    draft_ = config::makeConfigDraft(record);
     return *draft_;
 }
 
-rules::ConfigDraft* ConfigFlow::draft() {
+config::ConfigDraft* ConfigFlow::draft() {
     const TGlintraCtrl* record = host_.selected();
     if (!record) return nullptr;
     // A search lists the same controller again as a new record: its draft goes on.
@@ -100,7 +100,7 @@ void ConfigFlow::run(TGlintraConfig& dialog, const ConfigFlowGeneration& generat
 
     // Older legacy firmware cannot take network settings on their own: its flow opens the full
     // dialog without asking.
-    if (!sameNetwork && rules::makeConfigDraft(*record).asksAboutNetwork()) {
+    if (!sameNetwork && config::makeConfigDraft(*record).asksAboutNetwork()) {
         switch (MessageBoxes::show(host_.window, MessageKind::WarningYesNo, kChangeNetworkSettings)) {
             case MessageAnswer::Yes:
                 networkSettingsOnly(dialog);
@@ -132,14 +132,14 @@ void ConfigFlow::run(TGlintraConfig& dialog, const ConfigFlowGeneration& generat
             // A controller that left the list while the dialog was open and has not come back
             // has no record to take the edits and no address to send them to.
             if (!edited) return;
-            rules::ConfigDraft* edits = draft();
+            config::ConfigDraft* edits = draft();
             dialog.CalculateExpandedOutputs();
             (dialog.*generation.readDialog)();
             // The message is encoded from the listed record, which takes the edited settings
             // and keeps what the controller reported of itself meanwhile.
-            rules::applyConfiguration(edits->record, *edited);
+            config::applyConfiguration(edits->record, *edited);
             generation.sendConfig();
-            pauseWithoutFreezing(kSettleMs);
+            pauseWithoutFreezing(ops::kSettleMs);
             host_.search();
             break;
         }
@@ -154,16 +154,16 @@ void ConfigFlow::run(TGlintraConfig& dialog, const ConfigFlowGeneration& generat
 void ConfigFlow::networkSettingsOnly(TGlintraConfig& d) {
     const TGlintraCtrl* record = host_.selected();
     if (!record) return;
-    tabs::showSettingsTabs(d, false);
+    showSettingsTabs(d, false);
     d.TabControl1->setCurrentWidget(d.tabNetwork);
-    tabs::fillNetworkTab(d, start(*record).record);
+    fillNetworkTab(d, start(*record).record);
     if (d.exec() != mrOk) return;
 
     TGlintraCtrl* edited = host_.selected();
-    rules::ConfigDraft* edits = draft();
+    config::ConfigDraft* edits = draft();
     if (!edited || !edits) return;
-    tabs::readNetworkTab(d, edits->record);
-    rules::applyNetworkSettings(edits->record, *edited);
+    readNetworkTab(d, edits->record);
+    config::applyNetworkSettings(edits->record, *edited);
     host_.sendNetworkSettings();
 }
 

@@ -61,15 +61,15 @@ class ConfigFlow {
     // The configuration the dialogs edit for the selected controller: the one its flow
     // started, or a new draft of its record when another controller is selected; nullptr when
     // the selection names no record.
-    rules::ConfigDraft* draft();
+    config::ConfigDraft* draft();
 
   private:
     void networkSettingsOnly(TGlintraConfig& dialog);
     // Starts the dialogs' draft from the record as the controller reported it.
-    rules::ConfigDraft& start(const TGlintraCtrl& record);
+    config::ConfigDraft& start(const TGlintraCtrl& record);
 
     ConfigFlowHost host_;
-    std::optional<rules::ConfigDraft> draft_;
+    std::optional<config::ConfigDraft> draft_;
 };
 
 }  // namespace glintra

@@ -2,12 +2,11 @@
 #include "app/BackupRestore.h"
 #include "app/BrandLogo.h"
 #include "app/ConfigFlow.h"
-#include "app/FirstShow.h"
-#include "app/FleetTracker.h"
+#include "app/installation/FleetTracker.h"
 #include "app/LazyRowHeights.h"
-#include "app/RegularFaceHeader.h"
+#include "app/startup/RegularFaceHeader.h"
 #include "app/RepaintPacer.h"
-#include "app/StretchedFrameStyle.h"
+#include "app/startup/StretchedFrameStyle.h"
 #include "app/WriteCheckReport.h"
 
 #include <QCheckBox>
@@ -163,7 +162,7 @@ void TForm1::NetCtrlSettingsV4Below() {
                      });
 }
 
-rules::ConfigDraft* TForm1::configDraft() {
+config::ConfigDraft* TForm1::configDraft() {
     return configFlow_->draft();
 }
 
@@ -217,7 +216,7 @@ void TForm1::buildControls() {
     tabControl1 = new QTabWidget(this);
     tabControl1->setObjectName(QStringLiteral("tabControl1"));
     tabControl1->setGeometry(0, 40, 737, 481);
-    useStretchedFrames(tabControl1);
+    startup::useStretchedFrames(tabControl1);
 
     NetworkDevices = new QWidget;
     NetworkDevices->setObjectName(QStringLiteral("NetworkDevices"));
@@ -247,8 +246,8 @@ void TForm1::buildControls() {
     deviceList_ = &link_->devices();
     Network_Grid = new QTableView(NetworkDevices);
     named(Network_Grid, "Network_Grid")->setGeometry(0, 56, 737, 401);
-    Network_Grid->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, Network_Grid));
-    useStretchedFrames(Network_Grid->horizontalHeader());
+    Network_Grid->setHorizontalHeader(new startup::RegularFaceHeader(Qt::Horizontal, Network_Grid));
+    startup::useStretchedFrames(Network_Grid->horizontalHeader());
     Network_Grid->setModel(deviceList_);
     new RepaintPacer(Network_Grid, 40);
     Network_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -443,8 +442,8 @@ void TForm1::finishBuilding() {
 }
 
 void TForm1::diagnosticTabInit() {
-    gridDiagnostic->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
-    useStretchedFrames(gridDiagnostic->horizontalHeader());
+    gridDiagnostic->setHorizontalHeader(new startup::RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
+    startup::useStretchedFrames(gridDiagnostic->horizontalHeader());
     gridDiagnostic->setColumnCount(4);
     gridDiagnostic->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Time"), QStringLiteral("Device"), QStringLiteral("Message")});
@@ -455,13 +454,10 @@ void TForm1::diagnosticTabInit() {
     gridDiagnostic->setColumnWidth(2, 160);
     gridDiagnostic->setColumnWidth(3, gridDiagnostic->width() - 160 - 80 - 45 - 20);
     gridDiagnostic->setShowGrid(false);
-    // A line under each message. Set when the grid is first shown: a style sheet gives the grid
-    // a style of its own, which costs the start, and the Diagnostics tab is hidden in most
-    // builds.
-    onFirstShow(gridDiagnostic, [grid = gridDiagnostic] {
-        grid->setStyleSheet(
-            QStringLiteral("QTableWidget::item { border-bottom: 1px solid palette(mid); }"));
-    });
+    // A line under each message. The grid is built after the window's first frame, so the style
+    // of its own that a style sheet gives it costs the start nothing.
+    gridDiagnostic->setStyleSheet(
+        QStringLiteral("QTableWidget::item { border-bottom: 1px solid palette(mid); }"));
     gridDiagnostic->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridDiagnostic->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridDiagnostic->setWordWrap(true);
@@ -563,7 +559,7 @@ void TForm1::SetSelectedController() {
     const int32_t index = deviceList_->table().recordOfRow(row);
     link_->select(index);
     selectedControllerModel_ =
-        QString::fromStdU16String(firmwareModelOf(deviceList_->table().controllers()[index]));
+        QString::fromStdU16String(firmware::firmwareModelOf(deviceList_->table().controllers()[index]));
 }
 
 int32_t TForm1::SelectedController() const {

@@ -12,7 +12,7 @@
 #include "app/PictureCollection.h"
 #include "link/Adapters.h"
 #include "model/BuildConstants.h"
-#include "model/ConfigCompare.h"
+#include "model/config/ConfigCompare.h"
 #include "model/DeviceTable.h"
 #include "protocol/Announcements.h"
 #include "rules/config/ConfigDraft.h"
@@ -29,13 +29,16 @@ class QTableView;
 class QTableWidget;
 class QTimer;
 
+namespace glintra::installation {
+class FleetTracker;
+class InstallationWindow;
+}  // namespace glintra::installation
+
 namespace glintra {
 
 class ConfigFlow;
 class ControllerLink;
 class DeviceListModel;
-class FleetTracker;
-class InstallationWindow;
 class TFleetFirmware;
 class TGlintraAdv;
 class TGlintraAdvRGB;
@@ -87,7 +90,7 @@ class TForm1 : public QWidget {
     // The configuration the dialogs edit for the selected controller: the one its flow started,
     // or a new draft of its record when another controller is selected; nullptr when the
     // selection names no record.
-    rules::ConfigDraft* configDraft();
+    config::ConfigDraft* configDraft();
 
     // Talking to controllers.
     ControllerLink& link() { return *link_; }
@@ -152,10 +155,10 @@ class TForm1 : public QWidget {
     const std::vector<QString>& RgbwList() const { return rgbwList_; }
 
     // The controllers every search remembers, from start-up on.
-    FleetTracker& fleetTracker() { return *fleetTracker_; }
+    installation::FleetTracker& fleetTracker() { return *fleetTracker_; }
     // The installation window (Fleet, Patch, universe map), built on first use
     // (TForm1Installation.cpp); "Installation..." and Ctrl+I open it.
-    InstallationWindow& installationWindow();
+    installation::InstallationWindow& installationWindow();
     void openInstallationWindow();
     // Whether it was built yet.
     bool installationWindowBuilt() const { return installation_ != nullptr; }
@@ -257,8 +260,8 @@ class TForm1 : public QWidget {
     QTimer* AutoPollTimer = nullptr;
     QPushButton* btnInstallation = nullptr;
     QShortcut* shortcutInstallation = nullptr;
-    FleetTracker* fleetTracker_ = nullptr;
-    InstallationWindow* installation_ = nullptr;
+    installation::FleetTracker* fleetTracker_ = nullptr;
+    installation::InstallationWindow* installation_ = nullptr;
     TFleetFirmware* fleetFirmware_ = nullptr;
     // Verify-after-write of the configuration and network messages the flows send.
     WriteCheckReport* writeCheck_ = nullptr;

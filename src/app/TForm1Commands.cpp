@@ -68,23 +68,23 @@ void TForm1::QuorIdentifySet(int32_t index, bool identifyEnable, uint8_t duratio
 void TForm1::TriggerBootloader() {
     const TGlintraCtrl* record = controller(SelectedController());
     if (!record) return;
-    BootloaderEntry entry(*link_);
-    const BootloaderEntry::Result result = entry.run(*record);
+    ops::BootloaderEntry entry(*link_);
+    const ops::BootloaderEntry::Result result = entry.run(*record);
     switch (result.outcome) {
-        case BootloaderEntry::Outcome::Entered:
+        case ops::BootloaderEntry::Outcome::Entered:
             switchedToBootloader_ = result.record;
             showFirmwareWindow();
             switchedToBootloader_.reset();
             return;
-        case BootloaderEntry::Outcome::RequestNotSent:
+        case ops::BootloaderEntry::Outcome::RequestNotSent:
             // No layout for the controller's version sends nothing, silently.
             if (result.request == SendOutcome::Failed) reportSendFailure();
             return;
-        case BootloaderEntry::Outcome::DidNotSwitch:
-        case BootloaderEntry::Outcome::NoAnswer:
+        case ops::BootloaderEntry::Outcome::DidNotSwitch:
+        case ops::BootloaderEntry::Outcome::NoAnswer:
             MessageBoxes::show(this, MessageKind::Error, kDidNotSwitch, result.message);
             return;
-        case BootloaderEntry::Outcome::Interrupted:
+        case ops::BootloaderEntry::Outcome::Interrupted:
             return;
     }
 }

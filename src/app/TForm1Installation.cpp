@@ -5,8 +5,8 @@
 #include <QShortcut>
 #include <QTableView>
 
-#include "app/FleetTracker.h"
-#include "app/InstallationWindow.h"
+#include "app/installation/FleetTracker.h"
+#include "app/installation/InstallationWindow.h"
 #include "app/TForm1.h"
 #include "firmware/TFleetFirmware.h"
 #include "link/ControllerLink.h"
@@ -46,9 +46,9 @@ class EnterOpens : public QObject {
 void TForm1::buildInstallation() {
     // Remembering the controllers each search finds starts now; the window that shows them
     // waits until it is first opened.
-    fleetTracker_ = new FleetTracker(*link_, [this] { return currentAdapter(); },
+    fleetTracker_ = new installation::FleetTracker(*link_, [this] { return currentAdapter(); },
                                      settings_.rememberedFile.isEmpty()
-                                         ? link::RememberedControllerStore::defaultFilePath()
+                                         ? fleet::RememberedControllerStore::defaultFilePath()
                                          : settings_.rememberedFile,
                                      this);
     connect(btnInstallation, &QPushButton::clicked, this, &TForm1::openInstallationWindow);
@@ -63,9 +63,9 @@ void TForm1::buildInstallation() {
         new EnterOpens(Network_Grid, [this] { Network_GridCellDblClick(); }));
 }
 
-InstallationWindow& TForm1::installationWindow() {
+installation::InstallationWindow& TForm1::installationWindow() {
     if (!installation_) {
-        InstallationContext context;
+        installation::InstallationContext context;
         context.link = link_;
         context.tracker = fleetTracker_;
         context.adapter = [this] { return currentAdapter(); };
@@ -75,7 +75,7 @@ InstallationWindow& TForm1::installationWindow() {
         context.search = [this] { SearchDevices(true); };
         context.status = [this](const QString& text) { showStatus(text); };
         context.settingsFile = settings_.windowSettingsFile;
-        installation_ = new InstallationWindow(std::move(context), this);
+        installation_ = new installation::InstallationWindow(std::move(context), this);
     }
     return *installation_;
 }
@@ -89,7 +89,7 @@ void TForm1::updateFleetFirmware(const std::vector<int32_t>& records) {
     for (int32_t index : records) {
         if (const TGlintraCtrl* record = controller(index)) targets.push_back(*record);
     }
-    if (const QString refusal = firmwareTargetModel(targets).refusal; !refusal.isEmpty()) {
+    if (const QString refusal = ops::firmwareTargetModel(targets).refusal; !refusal.isEmpty()) {
         MessageBoxes::show(installation_ ? static_cast<QWidget*>(installation_) : this,
                            MessageKind::Plain, refusal);
         return;

@@ -7,7 +7,7 @@
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/ControllerTimings.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
 
@@ -46,7 +46,7 @@ void WriteCheckReport::expectTaken(const TGlintraCtrl& sent, bool networkOnly) {
     // The flow does not search again after a network settings message: the check polls itself,
     // to everyone (a controller that moved answers from its new address), once the controller
     // has had the moment it needs to take the new address.
-    QTimer::singleShot(kSettleMs, &link_,
+    QTimer::singleShot(ops::kSettleMs, &link_,
                        [link = &link_] { sendPollRequest(link->endpoint()); });
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/ConfigCompare.h"
+#include "model/config/ConfigCompare.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra {

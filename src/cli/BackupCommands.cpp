@@ -13,7 +13,7 @@
 #include "link/ops/RestorePolicy.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 #include "rules/restore/RestoreRules.h"
 
 namespace glintra::cli {
@@ -59,7 +59,7 @@ std::optional<std::vector<const config::SavedController*>> chosenControllers(
 }
 
 void printPlan(QTextStream& out, const config::SavedController& saved,
-               const rules::RestorePlan& plan) {
+               const restore::RestorePlan& plan) {
     const QString to = nameOf(plan.record);
     if (plan.clone) {
         out << "Clone of " << macOf(saved) << " onto " << to;
@@ -70,7 +70,7 @@ void printPlan(QTextStream& out, const config::SavedController& saved,
         out << ": nothing changes\n";
     } else {
         out << ": " << plan.changes.size() << " field(s) change\n";
-        for (const rules::FieldChange& c : plan.changes) {
+        for (const restore::FieldChange& c : plan.changes) {
             out << "  " << fromUtf8(c.field) << ": " << fromUtf8(c.from) << " -> " << fromUtf8(c.to)
                 << '\n';
         }
@@ -139,7 +139,7 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
     request.howToKeep = QStringLiteral("Name the address to keep with --only ADDRESS.");
     request.choosePath = [&file] { return file; };
     const ops::BackupOutcome outcome = ops::backUp(request);
-    for (const rules::LeftOutOfBackup& left : outcome.leftOut) {
+    for (const restore::LeftOutOfBackup& left : outcome.leftOut) {
         session.err() << "glintra: left out " << nameOf(left.record) << ": "
                       << fromUtf8(left.reason) << Qt::endl;
     }
@@ -179,7 +179,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
         if (!cloneOnto) return kFailed;
     }
 
-    rules::RestoreOptions options;
+    restore::RestoreOptions options;
     options.withNetwork = invocation.has("--with-network");
     options.withName = invocation.has("--with-name");
     const std::vector<ops::RestoreTarget> targets =
@@ -198,7 +198,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
                 session.fail(
                     QStringLiteral("%1; name the one to restore onto with --only %2 --to ADDRESS")
                         .arg(fromUtf8(
-                                 rules::answeredTwiceText({saved.identity.mac, target.addresses},
+                                 restore::answeredTwiceText({saved.identity.mac, target.addresses},
                                                           macOf(saved).toStdString())),
                              macOf(saved)));
                 break;
@@ -213,7 +213,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
         }
     }
     const ops::DispositionCounts counts = ops::countDispositions(targets);
-    const std::vector<const rules::RestorePlan*> toSend = ops::plansToSend(targets);
+    const std::vector<const restore::RestorePlan*> toSend = ops::plansToSend(targets);
     if (invocation.has("--dry-run")) {
         return ops::everyControllerTaken(counts, 0) ? kSuccess : kFailed;
     }

@@ -8,7 +8,7 @@
 #include "cli/Values.h"
 #include "link/ControllerName.h"
 #include "link/ControllerSends.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"

@@ -22,8 +22,8 @@ const QString kIncompatible = QStringLiteral(
 
 // Why the file is not sent, on one line: the preparation's words, then the path and the
 // particulars.
-ExitCode refuse(Session& session, const PreparedFirmware& firmware) {
-    if (firmware.outcome == PreparedFirmware::Outcome::NotFirmware) {
+ExitCode refuse(Session& session, const ops::PreparedFirmware& firmware) {
+    if (firmware.outcome == ops::PreparedFirmware::Outcome::NotFirmware) {
         return session.fail(QStringLiteral("%1 is not a firmware file (its name must end in .hex)")
                                 .arg(firmware.path));
     }
@@ -37,8 +37,8 @@ ExitCode refuse(Session& session, const PreparedFirmware& firmware) {
 // terminal.
 std::optional<ExitCode> checkGeneration(Session& session, const Invocation& invocation,
                                         const std::vector<TGlintraCtrl>& targets,
-                                        const PreparedFirmware& firmware) {
-    if (firmware.outcome != PreparedFirmware::Outcome::AskFirst) return std::nullopt;
+                                        const ops::PreparedFirmware& firmware) {
+    if (firmware.outcome != ops::PreparedFirmware::Outcome::AskFirst) return std::nullopt;
     const QString who = targets.size() == 1 ? nameOf(targets.front())
                                             : QStringLiteral("the %1 controllers of model %2")
                                                   .arg(targets.size())
@@ -80,21 +80,21 @@ std::optional<std::vector<TGlintraCtrl>> resolveAll(Session& session,
     return targets;
 }
 
-QString failureLine(const FirmwareUpdate::Result& result) {
+QString failureLine(const ops::FirmwareUpdate::Result& result) {
     if (!result.transferred) return result.entry.message;
     const QString who = nameOf(result.target);
-    const QString why = failureDetail(result.failure);
+    const QString why = firmware::failureDetail(result.failure);
     switch (result.transfer) {
-        case TransferResult::CannotConnect:
+        case firmware::TransferResult::CannotConnect:
             return QStringLiteral("cannot connect to %1: is it offline, or not in its bootloader? %2")
                 .arg(who, why);
-        case TransferResult::Failed:
+        case firmware::TransferResult::Failed:
             return QStringLiteral(
                        "error sending the file to %1: the controller did not take all of it. %2")
                 .arg(who, why);
-        case TransferResult::Interrupted:
+        case firmware::TransferResult::Interrupted:
             return QStringLiteral("the transfer to %1 was interrupted").arg(who);
-        case TransferResult::Sent:
+        case firmware::TransferResult::Sent:
             break;
     }
     return {};
@@ -109,18 +109,18 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     for (std::size_t i = 0; i + 1 < invocation.arguments.size(); ++i) {
         names.push_back(QString::fromStdString(invocation.arguments[i]));
     }
-    int parallel = FirmwareBatch::kDefaultParallel;
+    int parallel = ops::FirmwareBatch::kDefaultParallel;
     if (const auto text = invocation.value("--parallel")) {
-        const auto parsed = parseParallel(*text, FirmwareBatch::kMaxParallel);
+        const auto parsed = parseParallel(*text, ops::FirmwareBatch::kMaxParallel);
         if (!parsed) {
             return session.usage(QStringLiteral("--parallel takes 1 to %1")
-                                     .arg(FirmwareBatch::kMaxParallel));
+                                     .arg(ops::FirmwareBatch::kMaxParallel));
         }
         parallel = *parsed;
     }
     // The file is judged before any controller is touched, even before the search: a wrong
     // name or a damaged file leaves every controller running its firmware.
-    const PreparedFirmware file = prepareFirmwareFile(path);
+    const ops::PreparedFirmware file = ops::prepareFirmwareFile(path);
     if (!file.sendable()) return refuse(session, file);
 
     if (const auto code = session.open()) return *code;
@@ -131,27 +131,27 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     // A TARGET that answers as no controller is a failure like any other: without
     // --keep-going nothing is sent, with it the others are updated.
     if (unresolved > 0 && (!keepGoing || targets->empty())) return kFailed;
-    const PreparedFirmware firmware = prepareFirmwareFor(file, *targets);
+    const ops::PreparedFirmware firmware = ops::prepareFirmwareFor(file, *targets);
     if (!firmware.sendable()) return refuse(session, firmware);
     if (const auto code = checkGeneration(session, invocation, *targets, firmware)) return *code;
 
     InterruptGuard interrupts;
-    FirmwareBatch batch(session.channel());
+    ops::FirmwareBatch batch(session.channel());
     batch.setParallel(parallel);
     batch.setStopOnFailure(!keepGoing);
     // One controller gets a progress bar (or lines); several get a line per step.
     const bool one = names.size() == 1;
     Progress progress(session.out(), isatty(STDOUT_FILENO));
-    QObject::connect(&batch, &FirmwareBatch::statusChanged,
-                     [&](std::size_t i, FirmwareBatch::Status status) {
+    QObject::connect(&batch, &ops::FirmwareBatch::statusChanged,
+                     [&](std::size_t i, ops::FirmwareBatch::Status status) {
                          const TGlintraCtrl& t = batch.targets()[i];
-                         if (status == FirmwareBatch::Status::EnteringBootloader) {
+                         if (status == ops::FirmwareBatch::Status::EnteringBootloader) {
                              session.out() << "Starting the bootloader of " << nameOf(t)
                                            << Qt::endl;
                          }
                      });
-    QObject::connect(&batch, &FirmwareBatch::updateFinished,
-                     [&](std::size_t, const FirmwareUpdate::Result& result) {
+    QObject::connect(&batch, &ops::FirmwareBatch::updateFinished,
+                     [&](std::size_t, const ops::FirmwareUpdate::Result& result) {
                          if (one) progress.finish();
                          if (result.updated) {
                              session.out() << "Update sent to " << nameOf(result.target)
@@ -160,20 +160,20 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                              session.fail(failureLine(result));
                          }
                      });
-    QObject::connect(&batch, &FirmwareBatch::connected,
+    QObject::connect(&batch, &ops::FirmwareBatch::connected,
                      [&](std::size_t, const TGlintraCtrl& target) {
                          session.out() << "Connected to " << nameOf(target) << ", sending "
                                        << path << Qt::endl;
                      });
-    QObject::connect(&batch, &FirmwareBatch::progress,
+    QObject::connect(&batch, &ops::FirmwareBatch::progress,
                      [&](std::size_t, qint64 sent, qint64 total) {
                          if (one) progress.update(sent, total);
                      });
     batch.start(*targets, firmware.bytes);
     batch.waitUntilFinished();
-    FirmwareBatch::Summary summary = batch.summary();
+    ops::FirmwareBatch::Summary summary = batch.summary();
     summary.failed += unresolved;
-    if (!one) session.out() << FirmwareBatch::summaryText(summary) << Qt::endl;
+    if (!one) session.out() << ops::FirmwareBatch::summaryText(summary) << Qt::endl;
     return batch.hasFailures() || unresolved > 0 ? kFailed : kSuccess;
 }
 

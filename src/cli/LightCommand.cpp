@@ -26,7 +26,7 @@ QString protocolText(uint8_t protocol, bool unicast) {
 
 // The options, checked before anything is sent; a usage exit code when one is wrong.
 std::optional<ExitCode> readRequest(Session& session, const Invocation& invocation,
-                                    LightRequest& request, std::optional<int>& seconds) {
+                                    live::LightRequest& request, std::optional<int>& seconds) {
     const auto pattern = invocation.value("--pattern");
     if (!pattern) return session.usage(QStringLiteral("--pattern is required"));
     const auto parsed = live::patternFromName(*pattern);
@@ -62,7 +62,7 @@ std::optional<ExitCode> readRequest(Session& session, const Invocation& invocati
         int* into;
     } numbers[] = {
         {"--priority", 0, e131::kMaxPriority, &request.priority},
-        {"--fps", LiveSender::kMinFps, LiveSender::kMaxFps, &request.fps},
+        {"--fps", live::LiveSender::kMinFps, live::LiveSender::kMaxFps, &request.fps},
         {"--ttl", 1, 255, &request.ttl},
     };
     for (const auto& n : numbers) {
@@ -110,7 +110,7 @@ std::optional<std::vector<TGlintraCtrl>> resolveTargets(Session& session,
 }  // namespace
 
 ExitCode runLight(Session& session, const Invocation& invocation) {
-    LightRequest request;
+    live::LightRequest request;
     std::optional<int> seconds;
     if (const auto code = readRequest(session, invocation, request, seconds)) return *code;
     if (const auto code = session.open()) return *code;
@@ -119,22 +119,22 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
     session.releasePort();
 
     QString problem;
-    LightPlan plan = planLight(*targets, request, problem);
+    live::LightPlan plan = live::planLight(*targets, request, problem);
     if (!problem.isEmpty()) return session.fail(problem);
     for (const QString& warning : plan.warnings) session.err() << "glintra: " << warning << Qt::endl;
 
     QString identityProblem;
-    LiveSettings settings;
+    live::LiveSettings settings;
     settings.adapter = QHostAddress(session.adapter().address);
     settings.framesPerSecond = request.fps;
     settings.priority = static_cast<uint8_t>(request.priority);
     settings.multicastTtl = request.ttl;
-    settings.identity = loadSourceIdentity(&identityProblem);
+    settings.identity = live::loadSourceIdentity(&identityProblem);
     if (!identityProblem.isEmpty()) session.err() << "glintra: " << identityProblem << Qt::endl;
 
-    LiveSender sender;
+    live::LiveSender sender;
     QString firstFailure;
-    QObject::connect(&sender, &LiveSender::sendFailed, [&](const QString& reason) {
+    QObject::connect(&sender, &live::LiveSender::sendFailed, [&](const QString& reason) {
         firstFailure = reason;
         session.err() << "glintra: " << reason << Qt::endl;
     });

@@ -35,7 +35,7 @@ QString addressText(uint32_t address) {
 QString sourceText(live::UniverseKey key, const live::SourceState& s) {
     if (key.protocol == kProtocolArtNet) return addressText(s.address);
     return QStringLiteral("\"%1\" %2 (CID %3, priority %4)")
-        .arg(printable(QString::fromStdString(s.name)), addressText(s.address), cidText(s.cid))
+        .arg(printable(QString::fromStdString(s.name)), addressText(s.address), live::cidText(s.cid))
         .arg(s.priority);
 }
 
@@ -47,7 +47,7 @@ QJsonObject sourceJson(live::UniverseKey key, const live::SourceState& s, int64_
                   {"lastSeenMsAgo", static_cast<qint64>(nowMs - s.lastSeenMs)}};
     if (key.protocol == kProtocolSacn) {
         o["name"] = QString::fromStdString(s.name);
-        o["cid"] = cidText(s.cid);
+        o["cid"] = live::cidText(s.cid);
         o["priority"] = s.priority;
     }
     return o;
@@ -57,7 +57,7 @@ QString protocolKey(uint8_t protocol) {
     return protocol == kProtocolSacn ? QStringLiteral("sacn") : QStringLiteral("artnet");
 }
 
-QJsonObject reportJson(LiveMonitor& monitor) {
+QJsonObject reportJson(live::LiveMonitor& monitor) {
     const int64_t now = monitor.nowMs();
     QJsonArray universes;
     for (const live::UniverseState& u : monitor.universes()) {
@@ -76,7 +76,7 @@ QJsonObject reportJson(LiveMonitor& monitor) {
         seen.append(QJsonObject{{"protocol", protocolKey(key.protocol)}, {"universe", key.universe}});
     }
     QJsonArray nodes;
-    for (const LiveNode& node : monitor.nodes()) {
+    for (const live::LiveNode& node : monitor.nodes()) {
         QJsonArray outputs;
         for (uint16_t o : node.outputs) outputs.append(o);
         nodes.append(QJsonObject{{"address", node.address},
@@ -88,7 +88,7 @@ QJsonObject reportJson(LiveMonitor& monitor) {
     for (const auto& [cid, entry] : monitor.discovered()) {
         QJsonArray list;
         for (uint16_t u : entry.second) list.append(u);
-        discovery.append(QJsonObject{{"cid", cidText(cid)},
+        discovery.append(QJsonObject{{"cid", live::cidText(cid)},
                                      {"name", QString::fromStdString(entry.first)},
                                      {"universes", list}});
     }
@@ -102,7 +102,7 @@ QJsonObject reportJson(LiveMonitor& monitor) {
             {"refusedPackets", static_cast<qint64>(monitor.packetsRefused())}};
 }
 
-void printReport(QTextStream& out, LiveMonitor& monitor) {
+void printReport(QTextStream& out, live::LiveMonitor& monitor) {
     const int64_t now = monitor.nowMs();
     const auto universes = monitor.universes();
     if (universes.empty()) out << "No universe in the patch and nobody sending.\n";
@@ -124,7 +124,7 @@ void printReport(QTextStream& out, LiveMonitor& monitor) {
     }
     const auto nodes = monitor.nodes();
     if (!nodes.empty()) out << "Art-Net nodes:\n";
-    for (const LiveNode& node : nodes) {
+    for (const live::LiveNode& node : nodes) {
         QStringList outputs;
         for (uint16_t o : node.outputs) outputs << QString::number(o);
         out << "  " << node.address << " \"" << printable(node.shortName) << "\" \""
@@ -164,24 +164,24 @@ ExitCode runListen(Session& session, const Invocation& invocation) {
     if (const auto code = session.pollAll()) return *code;
     session.releasePort();
 
-    LiveMonitor monitor;
-    if (!monitor.start(session.adapter(), patchUniverses(session.replies()), extra)) {
+    live::LiveMonitor monitor;
+    if (!monitor.start(session.adapter(), live::patchUniverses(session.replies()), extra)) {
         return session.fail(monitor.error());
     }
     if (!monitor.joinProblem().isEmpty()) session.err() << "glintra: " << monitor.joinProblem() << Qt::endl;
 
     // As things happen: on stdout, or on stderr when stdout carries the JSON report.
     QTextStream& events = json ? session.err() : session.out();
-    QObject::connect(&monitor, &LiveMonitor::sourceAppeared,
+    QObject::connect(&monitor, &live::LiveMonitor::sourceAppeared,
                      [&](live::UniverseKey key, const live::SourceState& s) {
                          events << "+ " << universeText(key) << ": " << sourceText(key, s) << Qt::endl;
                      });
-    QObject::connect(&monitor, &LiveMonitor::sourceGone,
+    QObject::connect(&monitor, &live::LiveMonitor::sourceGone,
                      [&](live::UniverseKey key, const live::SourceState& s, bool terminated) {
                          events << "- " << universeText(key) << ": " << sourceText(key, s)
                                 << (terminated ? " ended its stream" : " fell silent") << Qt::endl;
                      });
-    QObject::connect(&monitor, &LiveMonitor::conflictStarted, [&](live::UniverseKey key) {
+    QObject::connect(&monitor, &live::LiveMonitor::conflictStarted, [&](live::UniverseKey key) {
         events << "! " << universeText(key) << ": conflict" << Qt::endl;
     });
     events << "Listening on " << session.adapter().address << " to "

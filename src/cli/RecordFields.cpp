@@ -3,10 +3,10 @@
 #include <QStringList>
 
 #include "link/backup/BackupFile.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 
 namespace glintra::cli {
 

@@ -22,7 +22,7 @@ class SessionRestoreChannel : public ops::RestoreChannel {
 // verified <controller>" on standard output, or the failure as an error. Returns how many
 // failed.
 inline int sendRestoresReported(Session& session,
-                                const std::vector<const rules::RestorePlan*>& plans,
+                                const std::vector<const restore::RestorePlan*>& plans,
                                 const QString& done) {
     int failed = 0;
     SessionRestoreChannel channel(session);

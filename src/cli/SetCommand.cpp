@@ -4,9 +4,9 @@
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
 #include "link/ControllerName.h"
-#include "model/ConfigAssignment.h"
-#include "model/ConfigFields.h"
-#include "model/SavedController.h"
+#include "model/config/ConfigAssignment.h"
+#include "model/config/ConfigFields.h"
+#include "model/config/SavedController.h"
 
 namespace glintra::cli {
 

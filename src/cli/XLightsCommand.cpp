@@ -41,7 +41,7 @@ ExitCode runExport(Session& session, const Invocation& invocation) {
     // The file to merge into must be usable before any controller is asked anything.
     if (mergeInto) {
         const QString path = QString::fromStdString(*mergeInto);
-        const files::BoundedRead read = files::readBoundedFile(path, show::kMaxNetworksFileBytes);
+        const BoundedRead read = readBoundedFile(path, show::kMaxNetworksFileBytes);
         if (!read.read()) {
             return session.fail(QStringLiteral("Cannot read %1: %2").arg(path, read.reason));
         }
@@ -91,7 +91,7 @@ void printEntry(QTextStream& out, const show::ImportEntry& entry, const Session&
             out << "Change " << who << " as " << xlightsName(entry) << ": "
                 << entry.plan.changes.size() << " field(s), layout " << fromUtf8(entry.layout)
                 << '\n';
-            for (const rules::FieldChange& c : entry.plan.changes) {
+            for (const restore::FieldChange& c : entry.plan.changes) {
                 out << "  " << fromUtf8(c.field) << ": " << fromUtf8(c.from) << " -> "
                     << fromUtf8(c.to) << '\n';
             }
@@ -140,7 +140,7 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
     // Each xLights controller on its own: the refused ones are named above and the others go
     // on.
     const ops::DispositionCounts counts = ops::countDispositions(preview.plan.entries);
-    const std::vector<const rules::RestorePlan*> toSend = ops::plansToSend(preview.plan.entries);
+    const std::vector<const restore::RestorePlan*> toSend = ops::plansToSend(preview.plan.entries);
     int failed = 0;
     if (!invocation.has("--dry-run") && !toSend.empty()) {
         if (!invocation.has("--yes") && session.canAsk() &&

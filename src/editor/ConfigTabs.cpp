@@ -17,7 +17,7 @@
 #include "rules/config/ConfigDraft.h"
 #include "rules/config/PixelLimits.h"
 
-namespace glintra::tabs {
+namespace glintra {
 
 namespace {
 
@@ -41,7 +41,7 @@ QString textOf(const Text& text) {
 }
 
 QString tenthsText(int64_t tenths) {
-    return QString::fromStdString(rules::formatTenths(tenths, decimalSeparator()));
+    return QString::fromStdString(config::formatTenths(tenths, decimalSeparator()));
 }
 
 void showSettingsTabs(TGlintraConfig& d, bool shown) {
@@ -98,7 +98,7 @@ uint8_t protocolChosen(const TGlintraConfig& d) {
                                         : kProtocolSacn;
 }
 
-void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+void fillDmxGroup(TGlintraConfig& d, const config::ConfigDraft& draft) {
     const int outputs = draft.dmxOutputs();
     d.gboxDMX->setVisible(outputs > 0);
     if (outputs == 0) return;
@@ -170,7 +170,7 @@ void fillGamma(TGlintraConfig& d, const TGlintraCtrl& r, int colours) {
 void readGamma(const TGlintraConfig& d, TGlintraCtrl& r, int colours) {
     for (int c = 0; c < colours; ++c) {
         if (const auto tenths =
-                rules::parseTenths(d.txtGamma[c]->text().toStdString(), decimalSeparator())) {
+                config::parseTenths(d.txtGamma[c]->text().toStdString(), decimalSeparator())) {
             r.Gamma[c] = static_cast<uint8_t>(*tenths);
         }
     }
@@ -207,17 +207,17 @@ void fillFan(TGlintraConfig& d, const TGlintraCtrl& r, bool fan, const MiscLayou
     d.gboxVoltage->move(d.gboxVoltage->x(), layout.voltageTop);
     if (fan) {
         d.txtFan->setText(QString::number(r.FanTemp));
-        d.lblTempF->setText(QString::fromStdString(rules::fahrenheitText(r.FanTemp)));
+        d.lblTempF->setText(QString::fromStdString(config::fahrenheitText(r.FanTemp)));
     }
 }
 
 void readFan(const TGlintraConfig& d, TGlintraCtrl& r, bool fanShown) {
     if (!fanShown) return;
     r.FanTemp = static_cast<uint8_t>(
-        rules::parseWholeNumber(d.txtFan->text().toStdString()).value_or(kFanWithoutNumber));
+        config::parseWholeNumber(d.txtFan->text().toStdString()).value_or(kFanWithoutNumber));
 }
 
-void fillMacCaption(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+void fillMacCaption(TGlintraConfig& d, const config::ConfigDraft& draft) {
     d.lblMAC->setText(QString::fromStdString(draft.macCaption()));
 }
 
@@ -231,4 +231,4 @@ void showVoltage(TGlintraConfig& d, std::size_t bank, const QString& text, bool 
                                       : QStringLiteral("color: #ff0000"));
 }
 
-}  // namespace glintra::tabs
+}  // namespace glintra

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace glintra {
 
-namespace rules {
+namespace config {
 struct ConfigDraft;
 }
 
@@ -23,11 +23,6 @@ class TGlintraConfig;
 // The steps that filling the configuration dialog takes the same way for a current and for a
 // legacy controller: each fills part of a tab from the draft's record, or reads part of it
 // back. The two generations differ only in which of them they take and with what.
-namespace tabs {
-
-using controls::enableAll;
-using controls::showAll;
-
 // A text from the controller without the zero characters that pad its field.
 QString textOf(const Text& text);
 // Tenths as one-decimal text with the locale's decimal separator: 23 → "2.3".
@@ -38,7 +33,7 @@ QString tenthsText(int64_t tenths);
 // is not a number, the field keeps the value the controller reported.
 template <typename Field>
 void readWhole(const QLineEdit* edit, Field& field) {
-    if (const auto value = rules::parseWholeNumber(edit->text().toStdString())) {
+    if (const auto value = config::parseWholeNumber(edit->text().toStdString())) {
         field = static_cast<Field>(*value);
     }
 }
@@ -66,7 +61,7 @@ uint8_t protocolChosen(const TGlintraConfig& d);
 // The four DMX512 outputs' switches and universes.
 void fillDmxOutputs(TGlintraConfig& d, const TGlintraCtrl& r);
 // The DMX512 group: hidden without DMX512 outputs, else a row per output the controller has.
-void fillDmxGroup(TGlintraConfig& d, const rules::ConfigDraft& draft);
+void fillDmxGroup(TGlintraConfig& d, const config::ConfigDraft& draft);
 void readDmxOutputs(const TGlintraConfig& d, TGlintraCtrl& r);
 
 // Fills the chip list and selects the record's chip, which runs the chip rules once.
@@ -103,12 +98,11 @@ void fillFan(TGlintraConfig& d, const TGlintraCtrl& r, bool fan, const MiscLayou
 void readFan(const TGlintraConfig& d, TGlintraCtrl& r, bool fanShown);
 
 // The MAC caption the draft gives: "MAC: " and the address, or nothing for a legacy controller.
-void fillMacCaption(TGlintraConfig& d, const rules::ConfigDraft& draft);
+void fillMacCaption(TGlintraConfig& d, const config::ConfigDraft& draft);
 
 void fillFirmware(TGlintraConfig& d, const TGlintraCtrl& r);
 
 // A supply voltage: its text in green, or "Off" in red.
 void showVoltage(TGlintraConfig& d, std::size_t bank, const QString& text, bool on);
 
-}  // namespace tabs
 }  // namespace glintra

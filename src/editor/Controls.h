@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace glintra::controls {
+namespace glintra {
 
 // Small builders for the dialogs' controls: each gets its name as objectName and its place.
 
@@ -95,4 +95,4 @@ inline void setTextIfChanged(QLineEdit* edit, const std::string& text) {
     if (edit->text() != q) edit->setText(q);
 }
 
-}  // namespace glintra::controls
+}  // namespace glintra

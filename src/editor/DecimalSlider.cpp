@@ -15,7 +15,7 @@ DecimalSlider::DecimalSlider(Qt::Orientation orientation, QWidget* parent)
 }
 
 int DecimalSlider::steps(double value) const {
-    return static_cast<int>(rules::roundHalfEven(value * scale_));
+    return static_cast<int>(config::roundHalfEven(value * scale_));
 }
 
 void DecimalSlider::setDecimalRange(double min, double max, double step) {

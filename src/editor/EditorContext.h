@@ -21,13 +21,13 @@ enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrFirmware = 3 };
 // then do nothing.
 struct EditorContext {
     // The draft that the three dialogs fill from and read into.
-    std::function<rules::ConfigDraft*()> configDraft;
+    std::function<config::ConfigDraft*()> configDraft;
     std::function<TGlintraCtrl*()> selectedRecord;
-    rules::ConfigDraft* draft() const { return configDraft ? configDraft() : nullptr; }
+    config::ConfigDraft* draft() const { return configDraft ? configDraft() : nullptr; }
     // RGBW pixels chosen, as the draft holds the LEDs tab's choice: the start channels of
     // every dialog step by four channels then.
     bool fourColourPixels() const {
-        const rules::ConfigDraft* edited = draft();
+        const config::ConfigDraft* edited = draft();
         return edited && edited->fourColour();
     }
     std::function<std::vector<QString>()> rgbList;

@@ -19,7 +19,6 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 
@@ -33,8 +32,8 @@ constexpr int kEditWidth = 64;
 constexpr int kBottomStrip = 38;  // the check box, tab-order choice and buttons under the table
 
 // The columns' defaults and ranges where they do not depend on the controller.
-constexpr rules::WholeRange kUniverse{1, 1, 63999};
-constexpr rules::WholeRange kIntensity{100, 1, 100};
+constexpr config::WholeRange kUniverse{1, 1, 63999};
+constexpr config::WholeRange kIntensity{100, 1, 100};
 constexpr int32_t kDefaultPixels = 1;
 constexpr int32_t kDefaultGroup = 1;
 constexpr int32_t kDefaultZeroes = 0;
@@ -65,7 +64,7 @@ QString controlName(const Column& column, int output) {
 }
 
 int32_t valueOf(const QLineEdit* edit, int32_t fallback) {
-    return rules::parseWholeNumber(utf8(edit->text())).value_or(fallback);
+    return config::parseWholeNumber(utf8(edit->text())).value_or(fallback);
 }
 
 void setValue(QLineEdit* edit, int64_t value) {
@@ -200,17 +199,17 @@ void TGlintraAdv::resizeEvent(QResizeEvent* event) {
 }
 
 int TGlintraAdv::rowsInUse() const {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     return draft ? std::min<int>(draft->record.NumUsableOutputs, kRows) : 0;
 }
 
 int32_t TGlintraAdv::maxPixelsPerOutput() const {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     return draft ? draft->maxPixelsPerOutput() : 0;
 }
 
 void TGlintraAdv::FillAdvancedForm() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     const TGlintraCtrl* record = &draft->record;
     const int count = rowsInUse();
@@ -243,7 +242,7 @@ void TGlintraAdv::FillAdvancedForm() {
         if (i % 2 == 0) AdvPanel[i / 2]->setVisible(used);
     }
 
-    const rules::AdvancedDialogLayout layout = rules::advancedOutputLayout(count);
+    const geometry::AdvancedDialogLayout layout = geometry::advancedOutputLayout(count);
     if (layout.clientHeight) setFixedSize(width(), *layout.clientHeight);
     if (layout.tabHeight) TabControl1->resize(TabControl1->width(), *layout.tabHeight);
     if (layout.secondTabShown) TabControl1->setTabVisible(secondTab, true);
@@ -253,7 +252,7 @@ void TGlintraAdv::FillAdvancedForm() {
 }
 
 void TGlintraAdv::ReadAdvancedForm(int count) {
-    rules::ConfigDraft* draft = context_.draft();
+    config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     TGlintraCtrl* record = &draft->record;
     record->SacnUniv = 0;
@@ -272,10 +271,10 @@ void TGlintraAdv::ReadAdvancedForm(int count) {
 }
 
 void TGlintraAdv::CalculateSimpleOutputs(int count) {
-    rules::ConfigDraft* draft = context_.draft();
+    config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
-    const rules::SimpleStart& start = draft->simpleStart;
-    rules::calculateSimpleOutputs(draft->record, count,
+    const config::SimpleStart& start = draft->simpleStart;
+    config::calculateSimpleOutputs(draft->record, count,
                                   {.universe = start.universe,
                                    .channel = start.channel,
                                    .pixels = start.pixels,
@@ -285,16 +284,16 @@ void TGlintraAdv::CalculateSimpleOutputs(int count) {
 void TGlintraAdv::updateEnds() {
     const bool fourColour = context_.fourColourPixels();
     const bool sequential = checkAutoChan->isChecked();
-    rules::UniverseChannel previousEnd{};
+    config::UniverseChannel previousEnd{};
     for (int i = 0; i < rowsInUse(); ++i) {
         if (sequential && i > 0) {
-            const rules::UniverseChannel start =
-                rules::nextSequentialStart(previousEnd, fourColour);
+            const config::UniverseChannel start =
+                config::nextSequentialStart(previousEnd, fourColour);
             setValue(universes[i], start.universe);
             setValue(channels[i], start.channel);
         }
-        const rules::UniverseChannel start{valueOf(universes[i], 1), valueOf(channels[i], 1)};
-        previousEnd = rules::outputEnd(start, valueOf(nodes[i], kDefaultPixels),
+        const config::UniverseChannel start{valueOf(universes[i], 1), valueOf(channels[i], 1)};
+        previousEnd = config::outputEnd(start, valueOf(nodes[i], kDefaultPixels),
                                        valueOf(grouping[i], kDefaultGroup), fourColour);
         setValue(end_universes[i], previousEnd.universe);
         setValue(end_channels[i], previousEnd.channel);
@@ -314,12 +313,12 @@ void TGlintraAdv::ShowHideAutoChan() {
 void TGlintraAdv::updateTabOrders() {
     const int count = rowsInUse();
     const bool down = radioTabVertical->isChecked();
-    const std::array<const std::array<QLineEdit*, kRows>*, rules::kTabOrderColumns> columns = {
+    const std::array<const std::array<QLineEdit*, kRows>*, config::kTabOrderColumns> columns = {
         &universes, &channels, &nodes, &null, &zig, &grouping, &brightness};
     std::vector<std::pair<int, QWidget*>> order;
     for (int row = 0; row < count; ++row) {
-        for (int column = 0; column < rules::kTabOrderColumns; ++column) {
-            order.emplace_back(rules::tabOrderNumber(row, column, count, down),
+        for (int column = 0; column < config::kTabOrderColumns; ++column) {
+            order.emplace_back(config::tabOrderNumber(row, column, count, down),
                                (*columns[column])[row]);
         }
     }
@@ -356,12 +355,12 @@ void TGlintraAdv::radioTabOrderChange() {
 
 void TGlintraAdv::startUnivExit(int row) {
     setTextIfChanged(universes[row],
-                     rules::repairColumn(utf8(universes[row]->text()), kUniverse).text);
+                     config::repairColumn(utf8(universes[row]->text()), kUniverse).text);
     updateEnds();
 }
 
 void TGlintraAdv::startChanExit(int row) {
-    setTextIfChanged(channels[row], rules::validateStartChannel(utf8(channels[row]->text()),
+    setTextIfChanged(channels[row], config::validateStartChannel(utf8(channels[row]->text()),
                                                                 context_.fourColourPixels()));
     updateEnds();
 }
@@ -369,16 +368,16 @@ void TGlintraAdv::startChanExit(int row) {
 void TGlintraAdv::numNodesExit(int row) {
     const int32_t limit = maxPixelsPerOutput();
     setTextIfChanged(
-        nodes[row], rules::repairColumn(utf8(nodes[row]->text()), {kDefaultPixels, 0, limit}).text);
+        nodes[row], config::repairColumn(utf8(nodes[row]->text()), {kDefaultPixels, 0, limit}).text);
     updateEnds();
 }
 
 void TGlintraAdv::nullPixExit(int row) {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     const TGlintraCtrl* record = &draft->record;
-    const rules::NullPixelsRepair repaired = rules::repairNullPixels(
-        utf8(null[row]->text()), rules::parseWholeNumber(utf8(nodes[row]->text())),
+    const config::NullPixelsRepair repaired = config::repairNullPixels(
+        utf8(null[row]->text()), config::parseWholeNumber(utf8(nodes[row]->text())),
         isLegacy(*record), record->MaxPixels);
     setTextIfChanged(null[row], repaired.text);
     if (repaired.lowerPixels) {
@@ -388,25 +387,25 @@ void TGlintraAdv::nullPixExit(int row) {
 }
 
 void TGlintraAdv::zigExit(int row) {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     const int32_t limit =
-        rules::zigZagLimit(draft->legacy(), draft->sixteenOutputs(), draft->record.MaxPixels);
+        config::zigZagLimit(draft->legacy(), draft->sixteenOutputs(), draft->record.MaxPixels);
     setTextIfChanged(zig[row],
-                     rules::repairColumn(utf8(zig[row]->text()), {kDefaultZeroes, 0, limit}).text);
+                     config::repairColumn(utf8(zig[row]->text()), {kDefaultZeroes, 0, limit}).text);
 }
 
 void TGlintraAdv::groupExit(int row) {
     const int32_t limit = maxPixelsPerOutput();
     setTextIfChanged(
         grouping[row],
-        rules::repairColumn(utf8(grouping[row]->text()), {kDefaultGroup, 1, limit}).text);
+        config::repairColumn(utf8(grouping[row]->text()), {kDefaultGroup, 1, limit}).text);
     updateEnds();
 }
 
 void TGlintraAdv::intensityExit(int row) {
     setTextIfChanged(brightness[row],
-                     rules::repairColumn(utf8(brightness[row]->text()), kIntensity).text);
+                     config::repairColumn(utf8(brightness[row]->text()), kIntensity).text);
 }
 
 }  // namespace glintra

@@ -11,7 +11,6 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 
@@ -88,7 +87,7 @@ void TGlintraAdvRGB::resizeEvent(QResizeEvent* event) {
 }
 
 void TGlintraAdvRGB::FillAdvancedRGBForm() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     const TGlintraCtrl* record = &draft->record;
     const int count = std::min<int>(record->NumUsableOutputs, kRows);
@@ -104,7 +103,7 @@ void TGlintraAdvRGB::FillAdvancedRGBForm() {
         AdvRGB_LBL[i]->setVisible(used);
     }
 
-    const rules::AdvancedDialogLayout layout = rules::advancedRgbLayout(count);
+    const geometry::AdvancedDialogLayout layout = geometry::advancedRgbLayout(count);
     if (layout.clientHeight) setFixedSize(width(), *layout.clientHeight);
     if (layout.tabHeight) TabControl1->resize(TabControl1->width(), *layout.tabHeight);
     Label36->setVisible(layout.firstTabRightHeading);
@@ -116,7 +115,7 @@ void TGlintraAdvRGB::FillAdvancedRGBForm() {
 }
 
 void TGlintraAdvRGB::ReadAdvancedRGBForm() {
-    rules::ConfigDraft* draft = context_.draft();
+    config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     TGlintraCtrl* record = &draft->record;
     const bool perOutput = draft->perOutputColourOrders;

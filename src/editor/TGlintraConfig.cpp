@@ -14,7 +14,6 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 

@@ -273,12 +273,12 @@ class TGlintraConfig : public QDialog {
     void trackClockSpeedChange();
     void checkAdvRGBChange();
     void btnAdvancedRGBClick();
-    void chipChangeCurrent(const rules::ConfigDraft& draft, int chip);
+    void chipChangeCurrent(const config::ConfigDraft& draft, int chip);
     // Show what the chosen chip allows: the LED types, the alternative output mode and the
     // speed rows.
-    void showLedTypes(rules::ChipLedTypes types);
-    void showAlternativeMode(rules::ChipAlternativeMode mode);
-    void showChipSpeed(rules::ChipSpeed speed);
+    void showLedTypes(config::ChipLedTypes types);
+    void showAlternativeMode(config::ChipAlternativeMode mode);
+    void showChipSpeed(config::ChipSpeed speed);
 
     // Test tab and identify buttons
     void connectTestPanel();
@@ -306,7 +306,7 @@ class TGlintraConfig : public QDialog {
     // Carries comboTestModesChange while the dialog is shown, so that the flows fill the test
     // list and select an item without sending.
     QMetaObject::Connection testModesHandler_;
-    void chipChangeLegacy(const rules::ConfigDraft& draft, int chip);
+    void chipChangeLegacy(const config::ConfigDraft& draft, int chip);
 
     EditorContext& context_;
     TGlintraAdv* advanced_ = nullptr;

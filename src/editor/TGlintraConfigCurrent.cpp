@@ -20,14 +20,13 @@
 
 namespace glintra {
 
-using namespace tabs;
 
 namespace {
 
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{150, 159, 237}, {187, 196, 274}};
 
-void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+void fillProtocol(TGlintraConfig& d, const config::ConfigDraft& draft) {
     const TGlintraCtrl& r = draft.record;
     showAll({d.lblProtocol, d.radioSACN, d.radioArtNet}, true);
     checkProtocol(d, r.Protocol);
@@ -56,7 +55,7 @@ void fillLedOptions(TGlintraConfig& d, const TGlintraCtrl& r) {
     d.trackClockSpeed->setDecimalValue(r.ProtocolSpeed);
 }
 
-void fillColourOrders(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+void fillColourOrders(TGlintraConfig& d, const config::ConfigDraft& draft) {
     const TGlintraCtrl& r = draft.record;
     showAll({d.checkAdvRGB, d.btnAdvancedRGB}, true);
     // A legacy flow for older firmware disables the order's caption.
@@ -73,7 +72,7 @@ void fillColourOrders(TGlintraConfig& d, const rules::ConfigDraft& draft) {
     }
 }
 
-void fillMiscTab(TGlintraConfig& d, const rules::ConfigDraft& draft) {
+void fillMiscTab(TGlintraConfig& d, const config::ConfigDraft& draft) {
     const TGlintraCtrl& r = draft.record;
     fillNickname(d, r);
     const bool fan = draft.fanControl();
@@ -105,10 +104,10 @@ void enableGroupingColumns(TGlintraAdv& a) {
 bool TGlintraConfig::fillCurrent() {
     // No event loop runs while the dialog is filled: the draft stays where it is. The dialogs'
     // rules that run meanwhile work on the same draft.
-    const rules::ConfigDraft* edited = context_.draft();
+    const config::ConfigDraft* edited = context_.draft();
     if (!edited) return false;
     TGlintraConfig& d = *this;
-    const rules::ConfigDraft& draft = *edited;
+    const config::ConfigDraft& draft = *edited;
     const TGlintraCtrl& r = draft.record;
 
     advanced_->initArrays();
@@ -116,7 +115,7 @@ bool TGlintraConfig::fillCurrent() {
     showSettingsTabs(d, true);
     d.lblSpeed->setText(QStringLiteral("Speed"));
     fillNetworkTab(d, r);
-    const rules::SimpleStart start = draft.recordedSimpleStart();
+    const config::SimpleStart start = draft.recordedSimpleStart();
     fillPixelStart(d, {.simple = draft.simpleOutputs(),
                        .universe = start.universe,
                        .channel = start.channel,
@@ -142,9 +141,9 @@ bool TGlintraConfig::fillCurrent() {
 }
 
 void TGlintraConfig::readCurrent() {
-    rules::ConfigDraft* edited = context_.draft();
+    config::ConfigDraft* edited = context_.draft();
     if (!edited) return;
-    rules::ConfigDraft& draft = *edited;
+    config::ConfigDraft& draft = *edited;
     TGlintraConfig& d = *this;
     TGlintraCtrl& record = draft.record;
     d.readChoicesIntoDraft();
@@ -160,7 +159,7 @@ void TGlintraConfig::readCurrent() {
 
     record.ProtocolSpeed =
         draft.adjustableClock(d.comboChip->currentIndex())
-            ? static_cast<uint8_t>(rules::roundHalfEven(d.trackClockSpeed->decimalValue()))
+            ? static_cast<uint8_t>(config::roundHalfEven(d.trackClockSpeed->decimalValue()))
             : (d.radioSlow->isChecked() ? 0 : 1);
     // White is read even when it is hidden.
     readGamma(d, record, static_cast<int>(kGammaChannels));

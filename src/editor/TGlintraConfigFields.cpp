@@ -20,13 +20,12 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 
-constexpr rules::WholeRange kOctet{0, 0, 255};
-constexpr rules::WholeRange kUniverse{1, 1, 63999};
-constexpr rules::WholeRange kFan{10, 10, 60};
+constexpr config::WholeRange kOctet{0, 0, 255};
+constexpr config::WholeRange kUniverse{1, 1, 63999};
+constexpr config::WholeRange kFan{10, 10, 60};
 constexpr int kNicknameTypingLimit = 32;
 constexpr int64_t kGammaMinTenths = 10;
 constexpr int64_t kGammaMaxTenths = 30;
@@ -35,16 +34,16 @@ std::string decimalSeparator() {
     return QLocale().decimalPoint().toStdString();
 }
 
-void repair(QLineEdit* edit, const rules::WholeRange& range) {
-    setTextIfChanged(edit, rules::repairWhole(utf8(edit->text()), range).text);
+void repair(QLineEdit* edit, const config::WholeRange& range) {
+    setTextIfChanged(edit, config::repairWhole(utf8(edit->text()), range).text);
 }
 
-void step(QLineEdit* edit, const rules::WholeRange& range, rules::Step direction) {
-    setTextIfChanged(edit, rules::stepWhole(utf8(edit->text()), range, direction));
+void step(QLineEdit* edit, const config::WholeRange& range, config::Step direction) {
+    setTextIfChanged(edit, config::stepWhole(utf8(edit->text()), range, direction));
 }
 
 QString gammaText(double value) {
-    return qtext(rules::formatTenths(rules::roundHalfEven(value * 10), decimalSeparator()));
+    return qtext(config::formatTenths(config::roundHalfEven(value * 10), decimalSeparator()));
 }
 
 }  // namespace
@@ -101,15 +100,15 @@ void TGlintraConfig::connectRules() {
 }
 
 int32_t TGlintraConfig::editToInt(QLineEdit* editBox, int32_t min, int32_t max) {
-    const rules::WholeRepair result = rules::editToInt(utf8(editBox->text()), min, max);
+    const config::WholeRepair result = config::editToInt(utf8(editBox->text()), min, max);
     setTextIfChanged(editBox, result.text);
     return result.value;
 }
 
 float TGlintraConfig::editTo1DecimalSingle(QLineEdit* editBox, float min, float max) {
-    const rules::TenthsRepair result =
-        rules::editTo1Decimal(utf8(editBox->text()), decimalSeparator(),
-                              rules::roundHalfEven(min * 10.0), rules::roundHalfEven(max * 10.0));
+    const config::TenthsRepair result =
+        config::editTo1Decimal(utf8(editBox->text()), decimalSeparator(),
+                              config::roundHalfEven(min * 10.0), config::roundHalfEven(max * 10.0));
     setTextIfChanged(editBox, result.text);
     return static_cast<float>(result.tenths) / 10.0f;
 }
@@ -140,56 +139,56 @@ void TGlintraConfig::txtFanExit() {
 }
 
 void TGlintraConfig::btnUnivUpClick() {
-    step(txtStartUniv, kUniverse, rules::Step::Up);
+    step(txtStartUniv, kUniverse, config::Step::Up);
 }
 void TGlintraConfig::btnUnivDownClick() {
-    step(txtStartUniv, kUniverse, rules::Step::Down);
+    step(txtStartUniv, kUniverse, config::Step::Down);
 }
 
 void TGlintraConfig::btnNodesUpClick() {
-    step(txtNodes, {1, 1, MaxPixelsPerOutput()}, rules::Step::Up);
+    step(txtNodes, {1, 1, MaxPixelsPerOutput()}, config::Step::Up);
 }
 void TGlintraConfig::btnNodesDownClick() {
-    step(txtNodes, {1, 1, MaxPixelsPerOutput()}, rules::Step::Down);
+    step(txtNodes, {1, 1, MaxPixelsPerOutput()}, config::Step::Down);
 }
 
 void TGlintraConfig::btnOutUpClick(int output) {
-    step(txtOut[output], kUniverse, rules::Step::Up);
+    step(txtOut[output], kUniverse, config::Step::Up);
 }
 void TGlintraConfig::btnOutDownClick(int output) {
-    step(txtOut[output], kUniverse, rules::Step::Down);
+    step(txtOut[output], kUniverse, config::Step::Down);
 }
 
 void TGlintraConfig::btnFanUpClick() {
-    step(txtFan, kFan, rules::Step::Up);
+    step(txtFan, kFan, config::Step::Up);
     updateFahrenheit();
 }
 void TGlintraConfig::btnFanDownClick() {
-    step(txtFan, kFan, rules::Step::Down);
+    step(txtFan, kFan, config::Step::Down);
     updateFahrenheit();
 }
 
 void TGlintraConfig::updateFahrenheit() {
     // After the check or the step the text always holds a number.
-    const auto celsius = rules::parseWholeNumber(utf8(txtFan->text()));
-    if (celsius) lblTempF->setText(qtext(rules::fahrenheitText(*celsius)));
+    const auto celsius = config::parseWholeNumber(utf8(txtFan->text()));
+    if (celsius) lblTempF->setText(qtext(config::fahrenheitText(*celsius)));
 }
 
 void TGlintraConfig::txtStartChanValidate() {
-    setTextIfChanged(txtStartChan, rules::validateStartChannel(utf8(txtStartChan->text()),
+    setTextIfChanged(txtStartChan, config::validateStartChannel(utf8(txtStartChan->text()),
                                                                context_.fourColourPixels()));
 }
 
 void TGlintraConfig::btnChanUpClick() {
     setTextIfChanged(txtStartChan,
-                     rules::stepStartChannel(utf8(txtStartChan->text()),
-                                             context_.fourColourPixels(), rules::Step::Up));
+                     config::stepStartChannel(utf8(txtStartChan->text()),
+                                             context_.fourColourPixels(), config::Step::Up));
 }
 
 void TGlintraConfig::btnChanDownClick() {
     setTextIfChanged(txtStartChan,
-                     rules::stepStartChannel(utf8(txtStartChan->text()),
-                                             context_.fourColourPixels(), rules::Step::Down));
+                     config::stepStartChannel(utf8(txtStartChan->text()),
+                                             context_.fourColourPixels(), config::Step::Down));
 }
 
 void TGlintraConfig::trackGammaChange(GammaColour colour) {
@@ -216,7 +215,7 @@ void TGlintraConfig::txtGammaExit(GammaColour colour) {
 
 void TGlintraConfig::radioSACNChange() {
     if (radioSACN->isChecked() || radioArtNet->isChecked()) {
-        const rules::ConfigDraft* draft = context_.draft();
+        const config::ConfigDraft* draft = context_.draft();
         if (!draft) return;
         gboxDMX->setEnabled(radioSACN->isChecked() ? draft->record.DmxSacnCapable
                                                    : draft->record.DmxArtNetCapable);
@@ -268,7 +267,7 @@ void TGlintraConfig::FormShow() {
     disconnect(testModesHandler_);
     testModesHandler_ = connect(comboTestModes, &QComboBox::currentIndexChanged, this,
                                 &TGlintraConfig::comboTestModesChange);
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     const bool outputTests = draft && draft->outputTests();
     if (!outputTests) radioTestAllOutputs->setChecked(true);
     enableAll({radioTestAllOutputs, radioTestSingleOutput, btnIdentifyStart, btnIdentifyStop},

@@ -16,7 +16,6 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 
@@ -39,7 +38,7 @@ constexpr int kRowsPerAdvancedTab = 16;
 }  // namespace
 
 void TGlintraConfig::comboChipChange() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     const int chip = comboChip->currentIndex();
     // While a flow clears and refills the chip list no chip is chosen.
     if (!draft || chip < 0) return;
@@ -51,7 +50,7 @@ void TGlintraConfig::comboChipChange() {
     }
 }
 
-void TGlintraConfig::chipChangeCurrent(const rules::ConfigDraft& draft, int chip) {
+void TGlintraConfig::chipChangeCurrent(const config::ConfigDraft& draft, int chip) {
     showAll({radioRGB, radioRGBW, lblOutputs, radioStandard, radioCondensed, lblClockSpeed,
              trackClockSpeed},
             true);
@@ -75,82 +74,82 @@ void TGlintraConfig::chipChangeCurrent(const rules::ConfigDraft& draft, int chip
     txtStartChanValidate();
 }
 
-void TGlintraConfig::chipChangeLegacy(const rules::ConfigDraft& draft, int chip) {
+void TGlintraConfig::chipChangeLegacy(const config::ConfigDraft& draft, int chip) {
     radioCondensed->setText(QStringLiteral("Condensed"));
-    const bool speedChoice = rules::legacyChipHasSpeedChoice(chip) && draft.legacySpeedChoice();
+    const bool speedChoice = config::legacyChipHasSpeedChoice(chip) && draft.legacySpeedChoice();
     showAll({lblSpeed, radioSlow, radioFast}, speedChoice);
     showAlternativeMode(draft.alternativeMode(chip));
     showLedTypes(draft.ledTypes(chip));
     txtStartChanValidate();
 }
 
-void TGlintraConfig::showLedTypes(rules::ChipLedTypes types) {
+void TGlintraConfig::showLedTypes(config::ChipLedTypes types) {
     switch (types) {
-        case rules::ChipLedTypes::RgbOnly:
+        case config::ChipLedTypes::RgbOnly:
             radioRGB->setChecked(true);
             enableAll({radioRGB, radioRGBW}, false);
             break;
-        case rules::ChipLedTypes::RgbwOnly:
+        case config::ChipLedTypes::RgbwOnly:
             radioRGBW->setChecked(true);
             enableAll({radioRGB, radioRGBW}, false);
             break;
-        case rules::ChipLedTypes::RgbOrRgbw:
+        case config::ChipLedTypes::RgbOrRgbw:
             enableAll({radioRGB, radioRGBW}, true);
             break;
-        case rules::ChipLedTypes::Unlisted:
+        case config::ChipLedTypes::Unlisted:
             break;
     }
 }
 
-void TGlintraConfig::showAlternativeMode(rules::ChipAlternativeMode mode) {
+void TGlintraConfig::showAlternativeMode(config::ChipAlternativeMode mode) {
     switch (mode) {
-        case rules::ChipAlternativeMode::Expanded:
+        case config::ChipAlternativeMode::Expanded:
             radioCondensed->setText(QStringLiteral("Expanded"));
             enableAll({radioStandard, radioCondensed}, true);
             break;
-        case rules::ChipAlternativeMode::Condensed:
+        case config::ChipAlternativeMode::Condensed:
             radioCondensed->setText(QStringLiteral("Condensed"));
             enableAll({radioStandard, radioCondensed}, true);
             break;
-        case rules::ChipAlternativeMode::None:
+        case config::ChipAlternativeMode::None:
             radioStandard->setChecked(true);
             enableAll({radioStandard, radioCondensed}, false);
             break;
     }
 }
 
-void TGlintraConfig::showChipSpeed(rules::ChipSpeed speed) {
+void TGlintraConfig::showChipSpeed(config::ChipSpeed speed) {
     switch (speed) {
-        case rules::ChipSpeed::None:
+        case config::ChipSpeed::None:
             showAll({lblSpeed, radioSlow, radioFast}, false);
             enableAll({lblClockSpeed, trackClockSpeed}, false);
             break;
-        case rules::ChipSpeed::FixedSlow:
-        case rules::ChipSpeed::FixedFast:
+        case config::ChipSpeed::FixedSlow:
+        case config::ChipSpeed::FixedFast:
             showAll({lblSpeed, radioSlow, radioFast}, true);
             enableAll({radioSlow, radioFast}, false);
-            (speed == rules::ChipSpeed::FixedSlow ? radioSlow : radioFast)->setChecked(true);
+            (speed == config::ChipSpeed::FixedSlow ? radioSlow : radioFast)->setChecked(true);
             enableAll({lblClockSpeed, trackClockSpeed}, false);
             break;
-        case rules::ChipSpeed::SlowOrFast:
+        case config::ChipSpeed::SlowOrFast:
             showAll({lblSpeed, radioSlow, radioFast}, true);
             enableAll({radioSlow, radioFast}, true);
             enableAll({lblClockSpeed, trackClockSpeed}, false);
             break;
-        case rules::ChipSpeed::AdjustableClock:
+        case config::ChipSpeed::AdjustableClock:
             showAll({lblSpeed, radioSlow, radioFast}, false);
             enableAll({lblClockSpeed, trackClockSpeed}, true);
-            trackClockSpeed->setDecimalRange(0, rules::kClockSteps - 1, 1);
+            trackClockSpeed->setDecimalRange(0, config::kClockSteps - 1, 1);
             break;
-        case rules::ChipSpeed::Unlisted:
+        case config::ChipSpeed::Unlisted:
             break;
     }
 }
 
 void TGlintraConfig::ClockSpeedUpdate() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     const bool adjustable = draft && draft->adjustableClock(comboChip->currentIndex());
-    lblClockSpeed->setText(qtext(rules::clockSpeedCaption(
+    lblClockSpeed->setText(qtext(config::clockSpeedCaption(
         adjustable, trackClockSpeed->decimalValue(), QLocale().decimalPoint().toStdString())));
 }
 
@@ -178,7 +177,7 @@ void TGlintraConfig::placeLedRows(bool clockSpeedRow, bool outputModeRow) {
 }
 
 void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     showLedTypes(draft->ledTypes(comboChip->currentIndex()));
 }
@@ -186,7 +185,7 @@ void TGlintraConfig::RefreshLedTypeOptionsV4Below() {
 void TGlintraConfig::RefreshRgbOrderOptions() {
     TGlintraAdvRGB* advancedRgb = advancedRgb_;
     advancedRgb->AdvRGBArrayInit();
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     const bool fourColourOrders = !radioRGB->isChecked() && draft && !draft->legacy();
     QStringList orders;
     for (const QString& order : fourColourOrders ? context_.rgbwList() : context_.rgbList()) {
@@ -207,14 +206,14 @@ void TGlintraConfig::radioRGBChange() {
 }
 
 void TGlintraConfig::readChoicesIntoDraft() {
-    rules::ConfigDraft* draft = context_.draft();
+    config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     draft->leds = {.chip = comboChip->currentIndex(),
                    .fourColour = !radioRGB->isChecked(),
                    .alternativeMode = !radioStandard->isChecked()};
     // An edit without a number counts as 1, as the simple outputs are laid out.
     const auto number = [](const QLineEdit* edit) {
-        return rules::parseWholeNumber(utf8(edit->text())).value_or(1);
+        return config::parseWholeNumber(utf8(edit->text())).value_or(1);
     };
     draft->simpleStart = {.universe = static_cast<uint16_t>(number(txtStartUniv)),
                           .channel = static_cast<uint16_t>(number(txtStartChan)),
@@ -224,26 +223,26 @@ void TGlintraConfig::readChoicesIntoDraft() {
 }
 
 int32_t TGlintraConfig::MaxPixelsPerOutput() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     if (!draft) return 0;
     readChoicesIntoDraft();
     return draft->maxPixelsPerOutput();
 }
 
 bool TGlintraConfig::CurrentDriverExpandable() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     return draft && draft->alternativeMode(comboChip->currentIndex()) ==
-                        rules::ChipAlternativeMode::Expanded;
+                        config::ChipAlternativeMode::Expanded;
 }
 
 bool TGlintraConfig::CurrentDriverCondensable() {
-    const rules::ConfigDraft* draft = context_.draft();
+    const config::ConfigDraft* draft = context_.draft();
     return draft && draft->alternativeMode(comboChip->currentIndex()) ==
-                        rules::ChipAlternativeMode::Condensed;
+                        config::ChipAlternativeMode::Condensed;
 }
 
 void TGlintraConfig::CalculateExpandedOutputs() {
-    rules::ConfigDraft* draft = context_.draft();
+    config::ConfigDraft* draft = context_.draft();
     if (!draft) return;
     readChoicesIntoDraft();
     draft->record.NumUsableOutputs = static_cast<uint8_t>(draft->usableOutputs());

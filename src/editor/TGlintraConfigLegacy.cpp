@@ -23,7 +23,6 @@
 
 namespace glintra {
 
-using namespace tabs;
 
 namespace {
 
@@ -33,7 +32,7 @@ constexpr int kLegacyOutputs = 16;
 // The Misc tab without and with the fan row.
 constexpr MiscLayout kMiscLayout[2] = {{115, 124, 202}, {154, 164, 244}};
 
-void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& o) {
+void fillProtocol(TGlintraConfig& d, const config::ConfigDraft& o) {
     const TGlintraCtrl& r = o.record;
     const bool choice = o.protocolChoice();
     showAll({d.lblProtocol, d.radioSACN, d.radioArtNet}, choice);
@@ -49,13 +48,13 @@ void fillProtocol(TGlintraConfig& d, const rules::ConfigDraft& o) {
 
 std::vector<QString> chipNames(const TGlintraCtrl& r) {
     std::vector<QString> names;
-    for (const std::string& chip : rules::legacyChipList(r.Firmware)) {
+    for (const std::string& chip : config::legacyChipList(r.Firmware)) {
         names.push_back(QString::fromStdString(chip));
     }
     return names;
 }
 
-void fillColourOrder(TGlintraConfig& d, const rules::ConfigDraft& o) {
+void fillColourOrder(TGlintraConfig& d, const config::ConfigDraft& o) {
     const TGlintraCtrl& r = o.record;
     const bool perOutput = o.perOutputColourOrdersOffered();
     showAll({d.checkAdvRGB, d.btnAdvancedRGB}, perOutput);
@@ -73,18 +72,18 @@ void fillColourOrder(TGlintraConfig& d, const rules::ConfigDraft& o) {
     d.checkAdvRGB->setChecked(false);
     const bool choice = o.colourOrderChoice();
     enableAll({d.comboRGB, d.lblRGB}, choice);
-    d.comboRGB->setCurrentIndex(choice ? rules::colourOrderItemOf(r.RgbOrder) : 0);
+    d.comboRGB->setCurrentIndex(choice ? config::colourOrderItemOf(r.RgbOrder) : 0);
 }
 
-void fillSpeed(TGlintraConfig& d, const rules::ConfigDraft& o) {
+void fillSpeed(TGlintraConfig& d, const config::ConfigDraft& o) {
     const bool choice = o.legacySpeedChoice();
     d.lblSpeed->setText(choice ? QStringLiteral("Speed:") : QStringLiteral("Sp"));
     if (choice) (o.record.ProtocolSpeed != 0 ? d.radioFast : d.radioSlow)->setChecked(true);
     showAll({d.lblSpeed, d.radioSlow, d.radioFast},
-            choice && rules::legacyChipHasSpeedChoice(d.comboChip->currentIndex()));
+            choice && config::legacyChipHasSpeedChoice(d.comboChip->currentIndex()));
 }
 
-bool fillTestTab(TGlintraConfig& d, const rules::ConfigDraft& o) {
+bool fillTestTab(TGlintraConfig& d, const config::ConfigDraft& o) {
     if (o.testModes() > 0) return fillTestModes(d, o.record, o.testModes());
     // Before the tab is disabled: disabling the selected tab selects its neighbour.
     if (d.TabControl1->currentWidget() == d.tabTest) d.TabControl1->setCurrentIndex(0);
@@ -96,7 +95,7 @@ QString voltageText(uint16_t tenths) {
     return tenthsText(tenths) + QLatin1Char('V');
 }
 
-void fillVoltages(TGlintraConfig& d, const rules::ConfigDraft& o) {
+void fillVoltages(TGlintraConfig& d, const config::ConfigDraft& o) {
     const TGlintraCtrl& r = o.record;
     // Supplies 1 and 2 report "Powered" when they have no reading.
     for (std::size_t k = 0; k < 2; ++k) {
@@ -117,7 +116,7 @@ void fillVoltages(TGlintraConfig& d, const rules::ConfigDraft& o) {
 }
 
 // Firmware without grouping and intensity has every output at group 1 and full intensity.
-void fillGroupingColumns(TGlintraAdv& a, const rules::ConfigDraft& o) {
+void fillGroupingColumns(TGlintraAdv& a, const config::ConfigDraft& o) {
     const bool offered = o.holdLastFrame();
     for (int i = 0; i < kLegacyOutputs; ++i) {
         if (!offered) {
@@ -133,17 +132,17 @@ void fillGroupingColumns(TGlintraAdv& a, const rules::ConfigDraft& o) {
 
 bool TGlintraConfig::fillLegacy() {
     // No event loop runs while the dialog is filled: the record stays where it is.
-    const rules::ConfigDraft* edited = context_.draft();
+    const config::ConfigDraft* edited = context_.draft();
     if (!edited) return false;
     TGlintraConfig& d = *this;
-    const rules::ConfigDraft& o = *edited;
+    const config::ConfigDraft& o = *edited;
     const TGlintraCtrl& r = o.record;
 
     advanced_->initArrays();
     advancedRgb_->AdvRGBArrayInit();
     showSettingsTabs(d, true);
     fillNetworkTab(d, r);
-    const rules::SimpleStart start = o.recordedSimpleStart();
+    const config::SimpleStart start = o.recordedSimpleStart();
     fillPixelStart(d, {.simple = o.simpleOutputs(),
                        .universe = start.universe,
                        .channel = start.channel,
@@ -175,13 +174,13 @@ bool TGlintraConfig::fillLegacy() {
 }
 
 void TGlintraConfig::readLegacy() {
-    rules::ConfigDraft* edited = context_.draft();
+    config::ConfigDraft* edited = context_.draft();
     if (!edited) return;
-    rules::ConfigDraft& draft = *edited;
+    config::ConfigDraft& draft = *edited;
     TGlintraConfig& d = *this;
     d.readChoicesIntoDraft();
     TGlintraCtrl& record = draft.record;
-    const rules::ConfigDraft& o = draft;
+    const config::ConfigDraft& o = draft;
     readNetworkTab(d, record);
     readPixelStart(d, record);
     // Controls that this flow hid without filling hold what an earlier dialog left there: the
@@ -203,7 +202,7 @@ void TGlintraConfig::readLegacy() {
         const int item = d.comboRGB->currentIndex();
         if (item >= 0) record.RgbOrder[0] = static_cast<uint8_t>(item);
     } else {
-        record.RgbOrder = rules::threeByteColourOrder(d.comboRGB->currentIndex());
+        record.RgbOrder = config::threeByteColourOrder(d.comboRGB->currentIndex());
     }
     if (o.legacySpeedChoice()) record.ProtocolSpeed = d.radioSlow->isChecked() ? 0 : 1;
     readGamma(d, record, 3);

@@ -21,7 +21,6 @@
 
 namespace glintra {
 
-using namespace controls;
 
 namespace {
 
@@ -45,7 +44,7 @@ const QString kSinglePixelHelp = QStringLiteral(
 
 uint8_t roundedColour(const DecimalSlider* slider) {
     return static_cast<uint8_t>(
-        std::clamp<int64_t>(rules::roundHalfEven(slider->decimalValue()), 0, kColourMax));
+        std::clamp<int64_t>(config::roundHalfEven(slider->decimalValue()), 0, kColourMax));
 }
 
 // Physical pixels of output `output` (counted from 1), null pixels included.
@@ -55,7 +54,7 @@ int64_t physicalPixels(const TGlintraCtrl& record, int output) {
 }
 
 int intervalMs(double seconds) {
-    return static_cast<int>(rules::roundHalfEven(seconds * 1000.0));
+    return static_cast<int>(config::roundHalfEven(seconds * 1000.0));
 }
 
 }  // namespace
@@ -124,7 +123,7 @@ void TGlintraConfig::refreshTestModeControls() {
     {
         // The outputs in use follow the output mode chosen in the dialog, which only the draft
         // holds until OK.
-        const rules::ConfigDraft* draft = context_.draft();
+        const config::ConfigDraft* draft = context_.draft();
         const int outputs = draft ? draft->record.NumUsableOutputs : record->NumUsableOutputs;
         const QSignalBlocker quiet(numboxTestOutput);
         numboxTestOutput->setRange(1, std::max(1, outputs));

@@ -8,14 +8,14 @@ namespace {
 
 const QString kNotFirmware = QStringLiteral("Please select a valid firmware file.");
 
-QString withPath(const PreparedFirmware& firmware) {
+QString withPath(const ops::PreparedFirmware& firmware) {
     return firmware.problem + QStringLiteral("\n\n") + firmware.path;
 }
 
 }  // namespace
 
-bool showFirmwareRefusal(QWidget* parent, const PreparedFirmware& firmware) {
-    using Outcome = PreparedFirmware::Outcome;
+bool showFirmwareRefusal(QWidget* parent, const ops::PreparedFirmware& firmware) {
+    using Outcome = ops::PreparedFirmware::Outcome;
     switch (firmware.outcome) {
         case Outcome::Ready:
         case Outcome::AskFirst:

@@ -35,9 +35,9 @@ QString cellText(const TGlintraCtrl& record, int column) {
 
 TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     : QDialog(parent), context_(std::move(context)) {
-    batch_ = new FirmwareBatch(*context_.channel, context_.limits, this);
-    connect(batch_, &FirmwareBatch::statusChanged, this, &TFleetFirmware::showStatus);
-    connect(batch_, &FirmwareBatch::progress, this, [this](std::size_t i, qint64 sent, qint64 size) {
+    batch_ = new ops::FirmwareBatch(*context_.channel, context_.limits, this);
+    connect(batch_, &ops::FirmwareBatch::statusChanged, this, &TFleetFirmware::showStatus);
+    connect(batch_, &ops::FirmwareBatch::progress, this, [this](std::size_t i, qint64 sent, qint64 size) {
         if (size <= 0 || batch_->status(i) != Status::Sending) return;
         setStatusText(i, QStringLiteral("Sending %1%").arg(std::min(sent, size) * 100 / size));
     });
@@ -73,8 +73,8 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     auto* lblParallel = new QLabel(QStringLiteral("At a time:"), this);
     numParallel = new QSpinBox(this);
     named(numParallel, "numParallel", "How many controllers are updated at a time");
-    numParallel->setRange(1, FirmwareBatch::kMaxParallel);
-    numParallel->setValue(FirmwareBatch::kDefaultParallel);
+    numParallel->setRange(1, ops::FirmwareBatch::kMaxParallel);
+    numParallel->setValue(ops::FirmwareBatch::kDefaultParallel);
     lblParallel->setBuddy(numParallel);
     btnRetry = new QPushButton(QStringLiteral("Retry failed"), this);
     named(btnRetry, "btnRetry", "Send the file again to the controllers that failed");
@@ -122,7 +122,7 @@ void TFleetFirmware::setTargets(std::vector<TGlintraCtrl> targets) {
     btnRetry->setEnabled(false);
     lblTargets->setText(QStringLiteral("%1 controller(s) of model %2")
                             .arg(targets_.size())
-                            .arg(firmwareTargetModel(targets_).model));
+                            .arg(ops::firmwareTargetModel(targets_).model));
     lblSummary->clear();
     gridTargets->setRowCount(static_cast<int>(targets_.size()));
     for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -160,7 +160,7 @@ void TFleetFirmware::showStatus(std::size_t index, Status status) {
             return;
         case Status::Failed:
             setStatusText(index, QStringLiteral("Failed: ") +
-                                     FirmwareUpdate::failureText(batch_->result(index)));
+                                     ops::FirmwareUpdate::failureText(batch_->result(index)));
             return;
         case Status::NotSent:
             setStatusText(index, QStringLiteral("Not sent (stopped after a failure)"));
@@ -182,9 +182,9 @@ void TFleetFirmware::UpdateClick() {
     if (targets_.empty()) return;
     // Read and checked before any controller is asked to start its bootloader: a damaged file
     // leaves every controller running.
-    const PreparedFirmware firmware = prepareFirmware(FileDisplay->text(), targets_);
+    const ops::PreparedFirmware firmware = ops::prepareFirmware(FileDisplay->text(), targets_);
     if (showFirmwareRefusal(this, firmware)) return;
-    if (firmware.outcome == PreparedFirmware::Outcome::AskFirst &&
+    if (firmware.outcome == ops::PreparedFirmware::Outcome::AskFirst &&
         MessageBoxes::show(this, MessageKind::WarningAbortIgnore,
                            kIncompatible.arg(firmware.model)) != MessageAnswer::Ignore) {
         return;
@@ -217,7 +217,7 @@ void TFleetFirmware::runBatch(const std::function<void()>& start) {
     batch_->setStopOnFailure(!checkContinue->isChecked());
     start();
     batch_->waitUntilFinished();
-    lblSummary->setText(FirmwareBatch::summaryText(batch_->summary()));
+    lblSummary->setText(ops::FirmwareBatch::summaryText(batch_->summary()));
     setRunning(false);
 }
 

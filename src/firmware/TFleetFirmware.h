@@ -21,7 +21,7 @@ namespace glintra {
 // the firmware update of each controller runs on.
 struct FleetFirmwareContext {
     ControllerChannel* channel = nullptr;
-    TransferLimits limits = {};
+    firmware::TransferLimits limits = {};
 };
 
 // One firmware file for several controllers of one model: the file is read and checked as
@@ -34,7 +34,7 @@ struct FleetFirmwareContext {
 class TFleetFirmware : public QDialog {
     Q_OBJECT
   public:
-    using Status = FirmwareBatch::Status;
+    using Status = ops::FirmwareBatch::Status;
 
     explicit TFleetFirmware(FleetFirmwareContext context, QWidget* parent = nullptr);
 
@@ -59,7 +59,7 @@ class TFleetFirmware : public QDialog {
 
     FleetFirmwareContext context_;
     OpenFileChooser chooseFile_;
-    FirmwareBatch* batch_ = nullptr;
+    ops::FirmwareBatch* batch_ = nullptr;
     std::vector<TGlintraCtrl> targets_;
     QByteArray firmware_;  // the file of the last update, checked, for "Retry failed"
     bool running_ = false;

@@ -88,7 +88,7 @@ TTCPFirmware::TTCPFirmware(FirmwareContext context, QWidget* parent)
 }
 
 QString TTCPFirmware::GetFileName(const QString& FilePath) {
-    return firmwareFileNameOf(FilePath);
+    return ops::firmwareFileNameOf(FilePath);
 }
 
 void TTCPFirmware::reject() {
@@ -124,9 +124,9 @@ void TTCPFirmware::UpdateClick() {
         MessageBoxes::show(this, MessageKind::Error, kDeviceGone);
         return;
     }
-    const PreparedFirmware firmware = prepareFirmware(FileDisplay->text(), {controller, 1});
+    const ops::PreparedFirmware firmware = ops::prepareFirmware(FileDisplay->text(), {controller, 1});
     if (showFirmwareRefusal(this, firmware)) return;
-    if (firmware.outcome == PreparedFirmware::Outcome::AskFirst) {
+    if (firmware.outcome == ops::PreparedFirmware::Outcome::AskFirst) {
         WarnInvalidFirmware(firmware.bytes);
     } else {
         SendEthFirmware(firmware.bytes);
@@ -162,33 +162,33 @@ void TTCPFirmware::SendEthFirmware(const QByteArray& firmware) {
         switched && switched->MAC == controller->MAC) {
         to = *switched;
     }
-    FirmwareUpdate update(*context_.channel);
-    connect(&update, &FirmwareUpdate::connected, this, [this] {
+    ops::FirmwareUpdate update(*context_.channel);
+    connect(&update, &ops::FirmwareUpdate::connected, this, [this] {
         progressTransfer->setValue(0);
         lblStatus->show();
         progressTransfer->show();
     });
-    connect(&update, &FirmwareUpdate::progress, this, &TTCPFirmware::showProgress);
+    connect(&update, &ops::FirmwareUpdate::progress, this, &TTCPFirmware::showProgress);
     setTransferring(true);
-    const FirmwareUpdate::Result result = update.run(to, firmware, FirmwareUpdate::Entry::Skip);
+    const ops::FirmwareUpdate::Result result = update.run(to, firmware, ops::FirmwareUpdate::Entry::Skip);
     setTransferring(false);
     lblStatus->hide();
     progressTransfer->hide();
 
     switch (result.transfer) {
-        case TransferResult::Sent:
+        case firmware::TransferResult::Sent:
             MessageBoxes::show(this, MessageKind::Information, kUpdateSent);
             accept();
             return;
-        case TransferResult::CannotConnect:
+        case firmware::TransferResult::CannotConnect:
             MessageBoxes::show(this, MessageKind::Plain, kCannotConnect,
-                               failureDetail(result.failure));
+                               firmware::failureDetail(result.failure));
             return;
-        case TransferResult::Failed:
+        case firmware::TransferResult::Failed:
             MessageBoxes::show(this, MessageKind::Error, kErrorSending,
-                               failureDetail(result.failure));
+                               firmware::failureDetail(result.failure));
             return;
-        case TransferResult::Interrupted:
+        case firmware::TransferResult::Interrupted:
             return;
     }
 }

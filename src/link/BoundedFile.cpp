@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace glintra::files {
+namespace glintra {
 
 namespace {
 
@@ -82,4 +82,4 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes) {
     return {BoundedRead::Status::Read, std::move(bytes), {}};
 }
 
-}  // namespace glintra::files
+}  // namespace glintra

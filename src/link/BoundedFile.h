@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace glintra::files {
+namespace glintra {
 
 struct BoundedRead {
     enum class Status {
@@ -31,4 +31,4 @@ struct BoundedRead {
 // file.
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes);
 
-}  // namespace glintra::files
+}  // namespace glintra

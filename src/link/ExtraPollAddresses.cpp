@@ -49,8 +49,8 @@ QString pollAddressesFilePath() {
 
 QStringList loadPollAddresses(QString* problem) {
     const QString path = pollAddressesFilePath();
-    const files::BoundedRead file = files::readBoundedFile(path, kLargestFile);
-    if (file.status == files::BoundedRead::Status::Missing) return {};
+    const BoundedRead file = readBoundedFile(path, kLargestFile);
+    if (file.status == BoundedRead::Status::Missing) return {};
     if (!file.read()) {
         if (problem) {
             *problem = QStringLiteral("The saved poll addresses in %1 are not used: %2.")

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ConfigCompare.h"
+#include "model/config/ConfigCompare.h"
 #include "model/GlintraCtrl.h"
 
 class QTimer;

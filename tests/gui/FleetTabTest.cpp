@@ -19,10 +19,10 @@
 #include <sys/stat.h>
 
 #include "GuiTestSupport.h"
-#include "app/FleetTab.h"
-#include "app/HealthLimitsFile.h"
-#include "app/InstallationWindow.h"
-#include "app/StatusColours.h"
+#include "app/installation/FleetTab.h"
+#include "app/installation/HealthLimitsFile.h"
+#include "app/installation/InstallationWindow.h"
+#include "app/installation/StatusColours.h"
 #include "app/TForm1.h"
 #include "link/ExtraPollAddresses.h"
 #include "sim/ReplyWriters.h"
@@ -94,22 +94,22 @@ TEST_F(FleetTabTest, HealthIsShownInWordsAndInColoursThatFollowThePalette) {
     auto window = open();
     searchWith(*window, {controllerAt(2, u"cool", 235), controllerAt(3, u"hot", 1000)});
     auto* view = control<QTableView>(window.get(), "gridFleet");
-    view->sortByColumn(FleetModel::HealthColumn, Qt::DescendingOrder);
-    EXPECT_EQ(fleetCell(*window, 0, FleetModel::NicknameColumn), "hot");
-    EXPECT_TRUE(fleetCell(*window, 0, FleetModel::HealthColumn).startsWith("Error: Temperature"))
-        << fleetCell(*window, 0, FleetModel::HealthColumn);
-    EXPECT_EQ(fleetCell(*window, 1, FleetModel::HealthColumn), "OK");
+    view->sortByColumn(installation::FleetModel::HealthColumn, Qt::DescendingOrder);
+    EXPECT_EQ(fleetCell(*window, 0, installation::FleetModel::NicknameColumn), "hot");
+    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn).startsWith("Error: Temperature"))
+        << fleetCell(*window, 0, installation::FleetModel::HealthColumn);
+    EXPECT_EQ(fleetCell(*window, 1, installation::FleetModel::HealthColumn), "OK");
 
     const auto colourOf = [&](int row) {
-        return view->model()->index(row, FleetModel::HealthColumn).data(Qt::ForegroundRole);
+        return view->model()->index(row, installation::FleetModel::HealthColumn).data(Qt::ForegroundRole);
     };
-    EXPECT_EQ(colourOf(0).value<QColor>(), severityColour(fleet::Severity::Error, QPalette()));
+    EXPECT_EQ(colourOf(0).value<QColor>(), installation::severityColour(fleet::Severity::Error, QPalette()));
     EXPECT_FALSE(colourOf(1).isValid());  // OK keeps the palette's own text colour
 
     window->setPalette(darkPalette());
     const QColor dark = colourOf(0).value<QColor>();
-    EXPECT_EQ(dark, severityColour(fleet::Severity::Error, darkPalette()));
-    EXPECT_NE(dark, severityColour(fleet::Severity::Error, QPalette()));
+    EXPECT_EQ(dark, installation::severityColour(fleet::Severity::Error, darkPalette()));
+    EXPECT_NE(dark, installation::severityColour(fleet::Severity::Error, QPalette()));
     // Light enough to read on the dark base.
     EXPECT_GT(dark.lightness(), darkPalette().color(QPalette::Base).lightness() + 80);
 }
@@ -149,7 +149,7 @@ TEST_F(FleetTabTest, UnreadablePollAddressesAreNotWaitedOnAndAreReported) {
 }
 
 TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
-    const QString path = healthLimitsFilePath();
+    const QString path = installation::healthLimitsFilePath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
         QFile file(path);
@@ -168,11 +168,11 @@ TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     // error limit that replaced the bad value.
     searchWith(*window, {controllerAt(2, u"warm", 235), controllerAt(3, u"hot", 1000)});
     auto* view = control<QTableView>(window.get(), "gridFleet");
-    view->sortByColumn(FleetModel::HealthColumn, Qt::DescendingOrder);
-    EXPECT_TRUE(fleetCell(*window, 0, FleetModel::HealthColumn).startsWith("Error: Temperature"))
-        << fleetCell(*window, 0, FleetModel::HealthColumn);
-    EXPECT_TRUE(fleetCell(*window, 1, FleetModel::HealthColumn).startsWith("Warning: Temperature"))
-        << fleetCell(*window, 1, FleetModel::HealthColumn);
+    view->sortByColumn(installation::FleetModel::HealthColumn, Qt::DescendingOrder);
+    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn).startsWith("Error: Temperature"))
+        << fleetCell(*window, 0, installation::FleetModel::HealthColumn);
+    EXPECT_TRUE(fleetCell(*window, 1, installation::FleetModel::HealthColumn).startsWith("Warning: Temperature"))
+        << fleetCell(*window, 1, installation::FleetModel::HealthColumn);
 
     // Without the file the limits are the built-in ones and nothing is said.
     window.reset();

@@ -22,14 +22,14 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "app/FleetTab.h"
-#include "app/FleetTracker.h"
-#include "app/InstallationWindow.h"
-#include "app/LiveView.h"
-#include "app/PatchView.h"
+#include "app/installation/FleetTab.h"
+#include "app/installation/FleetTracker.h"
+#include "app/installation/InstallationWindow.h"
+#include "app/installation/LiveView.h"
+#include "app/installation/PatchView.h"
 #include "app/TForm1.h"
-#include "app/UniverseMapView.h"
-#include "app/WindowPlacement.h"
+#include "app/installation/UniverseMapView.h"
+#include "app/installation/WindowPlacement.h"
 #include "link/map/UniverseMapPicture.h"
 #include "rules/fleet/PatchConflicts.h"
 #include "rules/fleet/PatchRows.h"
@@ -163,7 +163,7 @@ TEST_F(InstallationWindowTest, ButtonAndCtrlIOpenTheWindowBuiltOnlyThen) {
     window->activateWindow();
     QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(window->installationWindowBuilt());
-    InstallationWindow& installation = window->installationWindow();
+    installation::InstallationWindow& installation = window->installationWindow();
     EXPECT_TRUE(installation.isVisible());
     EXPECT_TRUE(installation.isWindow());
     EXPECT_EQ(installation.objectName(), "InstallationWindow");
@@ -191,7 +191,7 @@ TEST_F(InstallationWindowTest, ResizedAndMaximisedNoControlOverlapsAndTablesFill
     ASSERT_NO_FATAL_FAILURE(searchWith(
         *window, {controllerAt(2, u"left", {1, 2}), controllerAt(3, u"right", {2, 5})}));
     window->openInstallationWindow();
-    InstallationWindow& installation = window->installationWindow();
+    installation::InstallationWindow& installation = window->installationWindow();
     auto* pages = control<QTabWidget>(&installation, "tabInstallation");
 
     const auto check = [&](const char* how) {
@@ -274,7 +274,7 @@ TEST(WindowPlacement, OpensWhereSavedWhenItCanBeReached) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(placedOnScreens(c.saved, {primary, second}, primary, fallback), c.placed);
+        EXPECT_EQ(installation::placedOnScreens(c.saved, {primary, second}, primary, fallback), c.placed);
     }
 }
 
@@ -352,7 +352,7 @@ TEST(UniverseMapPicture, OverlapIsDrawnInTheWarningColourAndTheSvgNamesEveryCont
 TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
     auto window = openMain();
     window->openInstallationWindow();
-    InstallationWindow& installation = window->installationWindow();
+    installation::InstallationWindow& installation = window->installationWindow();
     control<QTabWidget>(&installation, "tabInstallation")->setCurrentIndex(2);
     EXPECT_TRUE(installation.universeMap().picture().empty());
     ASSERT_NO_FATAL_FAILURE(searchWith(
@@ -398,9 +398,9 @@ TEST_F(InstallationWindowTest, LivePageShadesTheUniversesItHearsOnTheMap) {
     ASSERT_NO_FATAL_FAILURE(searchWith(
         *window, {controllerAt(2, u"left", {1, 2}), controllerAt(3, u"right", {2, 5})}));
     window->openInstallationWindow();
-    InstallationWindow& installation = window->installationWindow();
+    installation::InstallationWindow& installation = window->installationWindow();
     auto* pages = control<QTabWidget>(&installation, "tabInstallation");
-    auto* live = control<LiveView>(&installation, "LiveView");
+    auto* live = control<installation::LiveView>(&installation, "LiveView");
     auto* livePage = control<QWidget>(&installation, "scrollLive");
     ASSERT_TRUE(livePage->isAncestorOf(live));
     EXPECT_EQ(pages->tabText(pages->indexOf(livePage)), "Live");

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/RegularFaceHeader.h"
+#include "app/startup/RegularFaceHeader.h"
 
 namespace glintra {
 namespace {
@@ -19,7 +19,7 @@ TEST(RegularFaceHeader, IsAsTallAsQtsHeaderAndTakesClicks) {
     QTableView stock;
     stock.setModel(&model);
     QTableView ours;
-    ours.setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, &ours));
+    ours.setHorizontalHeader(new startup::RegularFaceHeader(Qt::Horizontal, &ours));
     ours.setModel(&model);
     for (QTableView* view : {&stock, &ours}) {
         view->resize(500, 200);

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "app/RegularFaceHeader.h"
-#include "app/StretchedFrameStyle.h"
+#include "app/startup/RegularFaceHeader.h"
+#include "app/startup/StretchedFrameStyle.h"
 #include "app/TForm1.h"
 
 namespace glintra {
@@ -41,7 +41,7 @@ QImage drawnBy(const QStyle& style, QSize size, const Draw& draw) {
 class StretchedFrameStyleTest : public ::testing::Test {
   protected:
     std::unique_ptr<QStyle> fusion{QStyleFactory::create(QStringLiteral("Fusion"))};
-    StretchedFrameStyle stretched{QStyleFactory::create(QStringLiteral("Fusion"))};
+    startup::StretchedFrameStyle stretched{QStyleFactory::create(QStringLiteral("Fusion"))};
 
     void expectSamePixels(QSize canvas, const Draw& draw, const QString& what) {
         const QImage expected = drawnBy(*fusion, canvas, draw);
@@ -129,7 +129,7 @@ TEST_F(StretchedFrameStyleTest, ATabbedListLooksTheSame) {
         tabs->addTab(new QWidget, QStringLiteral("Diagnostics"));
         auto* list = new QTableView(page);
         list->setGeometry(0, 56, 737, 300);
-        list->setHorizontalHeader(new RegularFaceHeader(Qt::Horizontal, list));
+        list->setHorizontalHeader(new startup::RegularFaceHeader(Qt::Horizontal, list));
         list->setModel(&model);
         list->setColumnWidth(0, 140);
         list->setColumnWidth(2, 60);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "protocol/Announcements.h"
 #include "protocol/CommandMessages.h"

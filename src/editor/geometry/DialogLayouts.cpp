@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace glintra::rules {
+namespace glintra::geometry {
 
 namespace {
 
@@ -44,4 +44,4 @@ AdvancedDialogLayout advancedRgbLayout(int outputs) {
     return layout;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::geometry

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace glintra::rules {
+namespace glintra::geometry {
 
 // How the advanced dialogs are sized and captioned for the number of outputs in use. The
 // first tab holds outputs 1 to 16 and the second 17 to 32.
@@ -27,4 +27,4 @@ AdvancedDialogLayout advancedOutputLayout(int outputs);
 // eight rows.
 AdvancedDialogLayout advancedRgbLayout(int outputs);
 
-}  // namespace glintra::rules
+}  // namespace glintra::geometry

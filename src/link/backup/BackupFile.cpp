@@ -284,7 +284,7 @@ BackupReadResult readBackupJson(const QByteArray& json) {
 }
 
 BackupReadResult readBackupFile(const QString& path) {
-    const files::BoundedRead file = files::readBoundedFile(path, kLargestFile);
+    const BoundedRead file = readBoundedFile(path, kLargestFile);
     if (!file.read()) {
         return {std::nullopt, QString("Cannot read %1: %2").arg(path, file.reason)};
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/GlintraCtrl.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 
 namespace glintra::backup {
 

@@ -11,7 +11,7 @@
 
 #include "rules/firmware/IntelHexCheck.h"
 
-namespace glintra {
+namespace glintra::firmware {
 
 namespace {
 
@@ -79,4 +79,4 @@ LoadedFirmware loadFirmwareFile(const QString& path) {
     return {LoadedFirmware::Verdict::Good, std::move(bytes), {}};
 }
 
-}  // namespace glintra
+}  // namespace glintra::firmware

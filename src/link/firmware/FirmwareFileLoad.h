@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace glintra {
+namespace glintra::firmware {
 
 // A firmware file read and checked before anything is sent: its bytes, unchanged, go to the
 // controller only when it is a well-formed Intel HEX file.
@@ -27,4 +27,4 @@ struct LoadedFirmware {
 // is read. Then checks its content.
 LoadedFirmware loadFirmwareFile(const QString& path);
 
-}  // namespace glintra
+}  // namespace glintra::firmware

@@ -16,7 +16,7 @@
 #include "rules/firmware/FirmwareFile.h"
 #include "link/SteadyDeadline.h"
 
-namespace glintra {
+namespace glintra::firmware {
 
 namespace {
 
@@ -305,4 +305,4 @@ TransferResult FirmwareTransfer::awaitPeerClose(int fd) {
     }
 }
 
-}  // namespace glintra
+}  // namespace glintra::firmware

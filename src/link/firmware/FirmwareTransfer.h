@@ -7,7 +7,7 @@
 
 class QTcpSocket;
 
-namespace glintra {
+namespace glintra::firmware {
 
 enum class TransferResult {
     Sent,           // the whole file went through and the controller took it (see run)
@@ -86,4 +86,4 @@ class FirmwareTransfer : public QObject {
     qint64 handedOver_ = 0;  // bytes the socket has passed on, the announcement line included
 };
 
-}  // namespace glintra
+}  // namespace glintra::firmware

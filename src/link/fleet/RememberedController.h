@@ -5,7 +5,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 // One controller as it was last seen, remembered by its MAC address.
 struct RememberedController {
@@ -24,4 +24,4 @@ struct RememberedController {
 // fixed-length fields.
 RememberedController rememberedFrom(const TGlintraCtrl& record, const QDateTime& now);
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

@@ -12,7 +12,7 @@
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 namespace {
 
@@ -79,7 +79,7 @@ bool RememberedControllerStore::load(const QDateTime& now) {
     if (!info.exists() && !info.isSymLink()) return true;
 
     QString reason;
-    const files::BoundedRead file = files::readBoundedFile(filePath_, kLargestFile);
+    const BoundedRead file = readBoundedFile(filePath_, kLargestFile);
     if (!file.read()) {
         reason = file.reason;
     } else if (auto read = rememberedFromJson(file.bytes, reason)) {
@@ -209,4 +209,4 @@ bool RememberedControllerStore::forget(const QString& network, const QString& ma
     return removed > 0;
 }
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

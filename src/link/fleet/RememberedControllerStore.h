@@ -14,7 +14,7 @@
 #include "link/fleet/RememberedJson.h"
 #include "model/GlintraCtrl.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 // Every controller this program has found, remembered by MAC address per adapter network, so
 // that a search can tell which of them did not answer this time. The store lives in one JSON
@@ -104,4 +104,4 @@ class RememberedControllerStore {
     std::unique_ptr<RememberedFileWriter> writer_;
 };
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

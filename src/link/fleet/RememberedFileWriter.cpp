@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 RememberedWriteResult writeRememberedFile(const QString& filePath,
                                           const RememberedNetworks& networks) {
@@ -73,4 +73,4 @@ void RememberedFileWriter::run() {
     }
 }
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

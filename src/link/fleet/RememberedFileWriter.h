@@ -10,7 +10,7 @@
 
 #include "link/fleet/RememberedJson.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 // What became of one write of the remembered controllers' file.
 struct RememberedWriteResult {
@@ -67,4 +67,4 @@ class RememberedFileWriter {
     std::thread thread_;
 };
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::optional<RememberedNetworks> rememberedFromJson(const QByteArray& json, QSt
     return networks;
 }
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

@@ -8,7 +8,7 @@
 
 #include "link/fleet/RememberedController.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 
 // Remembered controllers per adapter network (see RememberedControllerStore::networkKey).
 using RememberedNetworks = QMap<QString, QList<RememberedController>>;
@@ -26,4 +26,4 @@ QByteArray rememberedToJson(const RememberedNetworks& networks);
 // exactly that layout (a newer format included).
 std::optional<RememberedNetworks> rememberedFromJson(const QByteArray& json, QString& error);
 
-}  // namespace glintra::link
+}  // namespace glintra::fleet

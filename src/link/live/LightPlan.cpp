@@ -6,7 +6,7 @@
 #include "model/ControllerRules.h"
 #include "rules/fleet/PatchRows.h"
 
-namespace glintra {
+namespace glintra::live {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::set<live::UniverseKey> patchUniverses(const std::vector<TGlintraCtrl>& cont
     return live::universesOf(fleet::patchRows(controllers));
 }
 
-}  // namespace glintra
+}  // namespace glintra::live

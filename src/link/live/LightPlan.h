@@ -14,7 +14,7 @@
 #include "link/live/LiveSender.h"
 #include "model/GlintraCtrl.h"
 
-namespace glintra {
+namespace glintra::live {
 
 // What the user asked to light, as both front ends take it.
 struct LightRequest {
@@ -49,4 +49,4 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
 // listen to none): the monitor's patch.
 std::set<live::UniverseKey> patchUniverses(const std::vector<TGlintraCtrl>& controllers);
 
-}  // namespace glintra
+}  // namespace glintra::live

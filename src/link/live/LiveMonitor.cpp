@@ -9,7 +9,7 @@
 #include "link/SocketBuffers.h"
 #include "link/live/MulticastGroup.h"
 
-namespace glintra {
+namespace glintra::live {
 
 namespace {
 
@@ -259,4 +259,4 @@ void LiveMonitor::poll() {
                           artnet::kPort);
 }
 
-}  // namespace glintra
+}  // namespace glintra::live

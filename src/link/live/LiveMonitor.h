@@ -18,7 +18,7 @@
 
 #include "link/Adapters.h"
 
-namespace glintra {
+namespace glintra::live {
 
 // An Art-Net node that answered the monitor's ArtPoll.
 struct LiveNode {
@@ -105,4 +105,4 @@ class LiveMonitor : public QObject {
     bool artnetReadScheduled_ = false;
 };
 
-}  // namespace glintra
+}  // namespace glintra::live

@@ -16,7 +16,7 @@
 #include "link/SocketBuffers.h"
 #include "link/live/MulticastGroup.h"
 
-namespace glintra {
+namespace glintra::live {
 
 namespace {
 
@@ -204,4 +204,4 @@ void LiveSender::sendTo(const std::vector<uint8_t>& datagram, Destination to) {
     }
 }
 
-}  // namespace glintra
+}  // namespace glintra::live

@@ -16,7 +16,7 @@
 
 #include "link/live/SourceIdentity.h"
 
-namespace glintra {
+namespace glintra::live {
 
 // One universe the sender keeps alive, and where its frames go.
 struct LiveStream {
@@ -107,4 +107,4 @@ class LiveSender : public QObject {
     QString error_;
 };
 
-}  // namespace glintra
+}  // namespace glintra::live

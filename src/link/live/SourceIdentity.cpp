@@ -11,7 +11,7 @@
 
 #include "link/BoundedFile.h"
 
-namespace glintra {
+namespace glintra::live {
 
 namespace {
 
@@ -63,7 +63,7 @@ SourceIdentity loadSourceIdentity(QString* message) {
     SourceIdentity identity;
     identity.name = sourceNameFor(QSysInfo::machineHostName());
     const QString path = sourceIdentityPath();
-    const files::BoundedRead file = files::readBoundedFile(path, kLargestFile);
+    const BoundedRead file = readBoundedFile(path, kLargestFile);
     if (file.read()) {
         const QUuid uuid = QUuid::fromString(QString::fromUtf8(file.bytes).trimmed());
         if (!uuid.isNull()) {
@@ -75,7 +75,7 @@ SourceIdentity loadSourceIdentity(QString* message) {
     const QUuid made = QUuid::createUuid();
     identity.cid = cidOf(made);
     QString problem;
-    if (file.status != files::BoundedRead::Status::Missing) {
+    if (file.status != BoundedRead::Status::Missing) {
         const QString why = file.read() ? QStringLiteral("it holds no CID") : file.reason;
         const QString aside = setAside(path);
         if (aside.isEmpty()) {
@@ -106,4 +106,4 @@ QString cidText(const e131::Cid& cid) {
         .toString(QUuid::WithoutBraces);
 }
 
-}  // namespace glintra
+}  // namespace glintra::live

@@ -6,7 +6,7 @@
 #include <string>
 
 
-namespace glintra {
+namespace glintra::live {
 
 // How this installation names itself as an sACN source: a CID made once and kept, so a
 // receiver sees the same source from one run to the next, and a name that says which program
@@ -32,4 +32,4 @@ SourceIdentity loadSourceIdentity(QString* message);
 // A source's CID as a receiver lists it: "6ba7b810-9dad-11d1-80b4-00c04fd430c8".
 QString cidText(const e131::Cid& cid);
 
-}  // namespace glintra
+}  // namespace glintra::live

@@ -8,13 +8,13 @@ namespace glintra::ops {
 
 BackupOutcome backUp(const BackupRequest& request) {
     BackupOutcome outcome;
-    rules::BackupCandidates chosen = rules::chooseBackupCandidates(request.found, request.keep);
+    restore::BackupCandidates chosen = restore::chooseBackupCandidates(request.found, request.keep);
     outcome.leftOut = std::move(chosen.leftOut);
     if (!chosen.ok()) {
         QStringList lines;
-        for (const rules::MacAnsweredTwice& twice : chosen.answeredTwice) {
+        for (const restore::MacAnsweredTwice& twice : chosen.answeredTwice) {
             const std::string mac = request.macText(twice.mac).toStdString();
-            lines << QString::fromStdString(rules::answeredTwiceText(twice, mac));
+            lines << QString::fromStdString(restore::answeredTwiceText(twice, mac));
         }
         outcome.status = BackupOutcome::Status::AnsweredTwice;
         outcome.error = QStringLiteral("Nothing was backed up: a backup holds each controller "

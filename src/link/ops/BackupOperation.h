@@ -1,7 +1,7 @@
 #pragma once
 
 // Backing up controllers to a file, the one job behind the window's "Back Up…" and
-// `glintra backup`: the candidates (rules::chooseBackupCandidates), the stop when a MAC answers
+// `glintra backup`: the candidates (restore::chooseBackupCandidates), the stop when a MAC answers
 // from several addresses, the file. Each front end only presents the outcome.
 
 #include <QString>
@@ -27,7 +27,7 @@ struct BackupOutcome {
     QString path;
     std::size_t written = 0;
     // Controllers left out because they report no configuration, whatever the status.
-    std::vector<rules::LeftOutOfBackup> leftOut;
+    std::vector<restore::LeftOutOfBackup> leftOut;
 };
 
 struct BackupRequest {

@@ -10,7 +10,7 @@
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 
-namespace glintra {
+namespace glintra::ops {
 
 namespace {
 
@@ -140,4 +140,4 @@ BootloaderEntry::Result BootloaderEntry::run(const TGlintraCtrl& record) {
     return result_;
 }
 
-}  // namespace glintra
+}  // namespace glintra::ops

@@ -9,8 +9,10 @@
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
-
 class ControllerChannel;
+}  // namespace glintra
+
+namespace glintra::ops {
 
 // Puts one controller into its bootloader and makes sure it is there: sends the bootloader
 // request of the controller's generation, waits at least kBootloaderStartMs, polls, and finds
@@ -51,7 +53,7 @@ class BootloaderEntry : public QObject {
     // "Glintra 16 MkII "Stage left" at 10.77.0.11 (02:47:...)", as the messages name it.
 
   signals:
-    void finished(const glintra::BootloaderEntry::Result& result);
+    void finished(const glintra::ops::BootloaderEntry::Result& result);
 
   private:
     void waitOver();
@@ -69,4 +71,4 @@ class BootloaderEntry : public QObject {
     Result result_;
 };
 
-}  // namespace glintra
+}  // namespace glintra::ops

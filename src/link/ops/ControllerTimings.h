@@ -1,6 +1,6 @@
 #pragma once
 
-namespace glintra {
+namespace glintra::ops {
 
 // How long a controller takes to restart into its bootloader after the request: nothing is
 // asked of it before this has passed.
@@ -13,4 +13,4 @@ inline constexpr int kSettleMs = 200;
 // How long a controller has to answer the poll that follows its restart into the bootloader.
 inline constexpr int kBootloaderAnswerMs = 1000;
 
-}  // namespace glintra
+}  // namespace glintra::ops

@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace glintra {
+namespace glintra::ops {
 
-FirmwareBatch::FirmwareBatch(ControllerChannel& channel, TransferLimits limits, QObject* parent)
+FirmwareBatch::FirmwareBatch(ControllerChannel& channel, firmware::TransferLimits limits, QObject* parent)
     : QObject(parent), channel_(channel), limits_(limits) {}
 
 FirmwareBatch::~FirmwareBatch() = default;
@@ -140,4 +140,4 @@ void FirmwareBatch::setStatus(std::size_t index, Status status) {
     emit statusChanged(index, status);
 }
 
-}  // namespace glintra
+}  // namespace glintra::ops

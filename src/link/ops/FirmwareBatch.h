@@ -11,8 +11,10 @@
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
-
 class ControllerChannel;
+}  // namespace glintra
+
+namespace glintra::ops {
 
 // One firmware file for several controllers, up to a number of them at a time, each through
 // its own FirmwareUpdate. After a failure either the others go on, or none is started any
@@ -32,7 +34,7 @@ class FirmwareBatch : public QObject {
         int notSent = 0;
     };
 
-    explicit FirmwareBatch(ControllerChannel& channel, TransferLimits limits = {},
+    explicit FirmwareBatch(ControllerChannel& channel, firmware::TransferLimits limits = {},
                            QObject* parent = nullptr);
     ~FirmwareBatch() override;
 
@@ -58,11 +60,11 @@ class FirmwareBatch : public QObject {
     static QString summaryText(const Summary& summary);
 
   signals:
-    void statusChanged(std::size_t index, glintra::FirmwareBatch::Status status);
+    void statusChanged(std::size_t index, glintra::ops::FirmwareBatch::Status status);
     // The transfer's connection to `target` (the controller as found in its bootloader) is made.
     void connected(std::size_t index, const glintra::TGlintraCtrl& target);
     void progress(std::size_t index, qint64 sent, qint64 fileSize);
-    void updateFinished(std::size_t index, const glintra::FirmwareUpdate::Result& result);
+    void updateFinished(std::size_t index, const glintra::ops::FirmwareUpdate::Result& result);
     void finished();
 
   private:
@@ -71,7 +73,7 @@ class FirmwareBatch : public QObject {
     void setStatus(std::size_t index, Status status);
 
     ControllerChannel& channel_;
-    TransferLimits limits_;
+    firmware::TransferLimits limits_;
     int parallel_ = kDefaultParallel;
     bool stopOnFailure_ = true;
     bool stopped_ = false;
@@ -86,4 +88,4 @@ class FirmwareBatch : public QObject {
     int underWay_ = 0;
 };
 
-}  // namespace glintra
+}  // namespace glintra::ops

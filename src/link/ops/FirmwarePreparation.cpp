@@ -7,7 +7,7 @@
 #include "rules/firmware/FirmwareFile.h"
 #include "rules/firmware/FirmwareModel.h"
 
-namespace glintra {
+namespace glintra::ops {
 
 namespace {
 
@@ -31,7 +31,7 @@ PreparedFirmware refused(PreparedFirmware file, Outcome outcome, QString problem
 }  // namespace
 
 QString firmwareFileNameOf(const QString& path) {
-    const std::u16string_view name = firmwareFileName(view(path));
+    const std::u16string_view name = firmware::firmwareFileName(view(path));
     return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
 }
 
@@ -40,20 +40,20 @@ PreparedFirmware prepareFirmwareFile(const QString& path) {
     file.path = path;
     file.fileName = firmwareFileNameOf(path);
     // Whether it is a firmware file at all follows from the name alone, whatever the model.
-    if (checkFirmwareFile(u"", view(file.fileName)) == FirmwareFileCheck::NotFirmware) {
+    if (firmware::checkFirmwareFile(u"", view(file.fileName)) == firmware::FirmwareFileCheck::NotFirmware) {
         return refused(std::move(file), Outcome::NotFirmware, {});
     }
-    LoadedFirmware loaded = loadFirmwareFile(path);
+    firmware::LoadedFirmware loaded = firmware::loadFirmwareFile(path);
     switch (loaded.verdict) {
-        case LoadedFirmware::Verdict::Good:
+        case firmware::LoadedFirmware::Verdict::Good:
             file.outcome = Outcome::Ready;
             file.bytes = std::move(loaded.bytes);
             return file;
-        case LoadedFirmware::Verdict::CannotRead:
+        case firmware::LoadedFirmware::Verdict::CannotRead:
             return refused(std::move(file), Outcome::CannotRead,
                            QStringLiteral("Cannot read the firmware file."),
                            std::move(loaded.reason));
-        case LoadedFirmware::Verdict::NotIntelHex:
+        case firmware::LoadedFirmware::Verdict::NotIntelHex:
             break;
     }
     return refused(
@@ -63,7 +63,7 @@ PreparedFirmware prepareFirmwareFile(const QString& path) {
 }
 
 FirmwareTargetModel firmwareTargetModel(std::span<const TGlintraCtrl> targets) {
-    const std::vector<Text> models = firmwareModelsOf(targets);
+    const std::vector<Text> models = firmware::firmwareModelsOf(targets);
     if (models.size() <= 1) {
         return {models.empty() ? QString() : QString::fromStdU16String(models.front()), {}};
     }
@@ -83,7 +83,7 @@ PreparedFirmware prepareFirmwareFor(PreparedFirmware file, std::span<const TGlin
     }
     file.model = std::move(common.model);
     file.outcome =
-        checkFirmwareFile(view(file.model), view(file.fileName)) == FirmwareFileCheck::AskFirst
+        firmware::checkFirmwareFile(view(file.model), view(file.fileName)) == firmware::FirmwareFileCheck::AskFirst
             ? Outcome::AskFirst
             : Outcome::Ready;
     return file;
@@ -93,4 +93,4 @@ PreparedFirmware prepareFirmware(const QString& path, std::span<const TGlintraCt
     return prepareFirmwareFor(prepareFirmwareFile(path), targets);
 }
 
-}  // namespace glintra
+}  // namespace glintra::ops

@@ -6,7 +6,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra {
+namespace glintra::ops {
 
 // A firmware file made ready for the controllers it is meant for, or why it is refused: the
 // one preparation behind the firmware window, the window for several controllers and
@@ -63,4 +63,4 @@ struct FirmwareTargetModel {
 };
 FirmwareTargetModel firmwareTargetModel(std::span<const TGlintraCtrl> targets);
 
-}  // namespace glintra
+}  // namespace glintra::ops

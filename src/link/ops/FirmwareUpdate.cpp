@@ -9,14 +9,14 @@
 #include "model/NetworkAddress.h"
 #include "protocol/Header.h"
 
-namespace glintra {
+namespace glintra::ops {
 
 struct FirmwareUpdate::Outcome {
-    TransferResult result = TransferResult::Interrupted;
-    TransferFailure failure;
+    firmware::TransferResult result = firmware::TransferResult::Interrupted;
+    firmware::TransferFailure failure;
 };
 
-FirmwareUpdate::FirmwareUpdate(ControllerChannel& channel, TransferLimits limits, QObject* parent)
+FirmwareUpdate::FirmwareUpdate(ControllerChannel& channel, firmware::TransferLimits limits, QObject* parent)
     : QObject(parent), limits_(limits), entry_(new BootloaderEntry(channel, this)) {
     connect(entry_, &BootloaderEntry::finished, this, &FirmwareUpdate::entered);
 }
@@ -67,12 +67,12 @@ void FirmwareUpdate::transfer() {
     // Everything the thread uses is its own copy; it reports back through queued signals.
     thread_ = QThread::create([this, host, firmware = firmware_, limits = limits_,
                                outcome = outcome_] {
-        FirmwareTransfer transfer(limits);
-        connect(&transfer, &FirmwareTransfer::connected, this, [this] {
+        firmware::FirmwareTransfer transfer(limits);
+        connect(&transfer, &firmware::FirmwareTransfer::connected, this, [this] {
             emit stageChanged(Stage::Sending);
             emit connected();
         });
-        connect(&transfer, &FirmwareTransfer::progress, this, &FirmwareUpdate::progress);
+        connect(&transfer, &firmware::FirmwareTransfer::progress, this, &FirmwareUpdate::progress);
         outcome->result = transfer.run(host, kPort, firmware);
         outcome->failure = transfer.failure();
     });
@@ -88,7 +88,7 @@ void FirmwareUpdate::transferEnded() {
     thread_ = nullptr;
     result_.transfer = outcome_->result;
     result_.failure = outcome_->failure;
-    result_.updated = outcome_->result == TransferResult::Sent;
+    result_.updated = outcome_->result == firmware::TransferResult::Sent;
     running_ = false;
     emit finished(result_);
 }
@@ -126,7 +126,7 @@ void FirmwareUpdate::stopNow() {
         entry_->cancel();
     } else {
         // Between the entry and the transfer: nothing is under way.
-        result_.transfer = TransferResult::Interrupted;
+        result_.transfer = firmware::TransferResult::Interrupted;
         running_ = false;
         emit finished(result_);
     }
@@ -136,18 +136,18 @@ QString FirmwareUpdate::failureText(const Result& result) {
     if (result.updated) return {};
     if (!result.transferred) return result.entry.message;
     switch (result.transfer) {
-        case TransferResult::Sent:
+        case firmware::TransferResult::Sent:
             return {};
-        case TransferResult::CannotConnect:
+        case firmware::TransferResult::CannotConnect:
             return QStringLiteral("Cannot connect (offline, or not in its bootloader?). %1")
-                .arg(failureDetail(result.failure));
-        case TransferResult::Failed:
+                .arg(firmware::failureDetail(result.failure));
+        case firmware::TransferResult::Failed:
             return QStringLiteral("The controller did not take the whole file. %1")
-                .arg(failureDetail(result.failure));
-        case TransferResult::Interrupted:
+                .arg(firmware::failureDetail(result.failure));
+        case firmware::TransferResult::Interrupted:
             return QStringLiteral("Interrupted.");
     }
     return {};
 }
 
-}  // namespace glintra
+}  // namespace glintra::ops

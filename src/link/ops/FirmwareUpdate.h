@@ -12,8 +12,10 @@
 class QThread;
 
 namespace glintra {
-
 class ControllerChannel;
+}  // namespace glintra
+
+namespace glintra::ops {
 
 // The firmware update of one controller, the same for every front end: the controller is put
 // into its bootloader and found there (BootloaderEntry), then the file's bytes, read and
@@ -32,12 +34,12 @@ class FirmwareUpdate : public QObject {
         bool updated = false;
         BootloaderEntry::Result entry;   // how the switch went (Entered when it was skipped)
         bool transferred = false;        // a transfer was tried (the entry succeeded)
-        TransferResult transfer = TransferResult::Failed;
-        TransferFailure failure;         // why, after CannotConnect or Failed
+        firmware::TransferResult transfer = firmware::TransferResult::Failed;
+        firmware::TransferFailure failure;         // why, after CannotConnect or Failed
         TGlintraCtrl target;             // the controller the file went to (or was meant for)
     };
 
-    explicit FirmwareUpdate(ControllerChannel& channel, TransferLimits limits = {},
+    explicit FirmwareUpdate(ControllerChannel& channel, firmware::TransferLimits limits = {},
                             QObject* parent = nullptr);
     ~FirmwareUpdate() override;
 
@@ -64,18 +66,18 @@ class FirmwareUpdate : public QObject {
     static QString failureText(const Result& result);
 
   signals:
-    void stageChanged(glintra::FirmwareUpdate::Stage stage);
+    void stageChanged(glintra::ops::FirmwareUpdate::Stage stage);
     // The transfer's connection is made: the file is about to go out.
     void connected();
     void progress(qint64 sent, qint64 fileSize);
-    void finished(const glintra::FirmwareUpdate::Result& result);
+    void finished(const glintra::ops::FirmwareUpdate::Result& result);
 
   private:
     void entered(const BootloaderEntry::Result& entry);
     void transfer();
     void transferEnded();
 
-    TransferLimits limits_;
+    firmware::TransferLimits limits_;
     BootloaderEntry* entry_;
     QByteArray firmware_;
     Result result_;
@@ -86,4 +88,4 @@ class FirmwareUpdate : public QObject {
     std::shared_ptr<Outcome> outcome_;
 };
 
-}  // namespace glintra
+}  // namespace glintra::ops

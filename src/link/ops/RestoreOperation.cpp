@@ -8,7 +8,7 @@ namespace glintra::ops {
 
 std::vector<RestoreTarget> planRestores(std::span<const config::SavedController* const> chosen,
                                         std::span<const TGlintraCtrl> listed,
-                                        const rules::RestoreOptions& options,
+                                        const restore::RestoreOptions& options,
                                         std::optional<std::size_t> cloneOnto) {
     std::vector<RestoreTarget> targets;
     for (const config::SavedController* saved : chosen) {
@@ -40,7 +40,7 @@ std::vector<RestoreTarget> planRestores(std::span<const config::SavedController*
                 continue;
             }
         }
-        target.plan = rules::planRestore(*saved, listed[*target.listed], options);
+        target.plan = restore::planRestore(*saved, listed[*target.listed], options);
         target.state =
             target.plan.ok() ? RestoreTarget::State::Planned : RestoreTarget::State::Refused;
         targets.push_back(std::move(target));
@@ -48,7 +48,7 @@ std::vector<RestoreTarget> planRestores(std::span<const config::SavedController*
     return targets;
 }
 
-std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* const> plans,
+std::vector<RestoreResult> sendRestores(std::span<const restore::RestorePlan* const> plans,
                                         RestoreChannel& channel,
                                         const std::function<void(const RestoreResult&)>& onResult) {
     std::vector<RestoreResult> results;
@@ -57,7 +57,7 @@ std::vector<RestoreResult> sendRestores(std::span<const rules::RestorePlan* cons
         results.push_back(std::move(result));
     };
     std::vector<TGlintraCtrl> sent;
-    for (const rules::RestorePlan* plan : plans) {
+    for (const restore::RestorePlan* plan : plans) {
         if (dispositionOf(*plan) != Disposition::Send) continue;
         if (QString failure = channel.send(plan->record); !failure.isEmpty()) {
             report({plan->record, false, std::move(failure)});

@@ -1,7 +1,7 @@
 #pragma once
 
 // Restoring a backup, the one job behind the window's "Restore…" and `glintra restore`: the
-// plan of each saved controller (rules::planRestore onto the controller found by MAC, or the
+// plan of each saved controller (restore::planRestore onto the controller found by MAC, or the
 // one named for a clone), then the configuration message of each plan the policy sends
 // (RestorePolicy.h) and the check that the controller took it (checkWritten), with a result per
 // controller. The xLights import sends its plans the same way. The front ends present the plans
@@ -17,7 +17,7 @@
 #include "link/ControllerSends.h"
 #include "link/ops/WriteCheck.h"
 #include "model/GlintraCtrl.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 #include "rules/restore/RestoreRules.h"
 
 namespace glintra::ops {
@@ -33,7 +33,7 @@ struct RestoreTarget {
     State state = State::NotFound;
     // The listed controller the plan is for (Planned and Refused).
     std::optional<std::size_t> listed;
-    rules::RestorePlan plan;
+    restore::RestorePlan plan;
     std::vector<Ipv4> addresses;
 };
 
@@ -41,7 +41,7 @@ struct RestoreTarget {
 // MAC address, or, with `cloneOnto`, onto that listed controller.
 std::vector<RestoreTarget> planRestores(std::span<const config::SavedController* const> chosen,
                                         std::span<const TGlintraCtrl> listed,
-                                        const rules::RestoreOptions& options = {},
+                                        const restore::RestoreOptions& options = {},
                                         std::optional<std::size_t> cloneOnto = std::nullopt);
 
 // How a front end reaches its controllers: it sends the configuration message, and after the
@@ -65,7 +65,7 @@ struct RestoreResult {
 // once, the check's outcome afterwards). Returns every result: failed sends first, then the
 // checks in the order they ended.
 std::vector<RestoreResult> sendRestores(
-    std::span<const rules::RestorePlan* const> plans, RestoreChannel& channel,
+    std::span<const restore::RestorePlan* const> plans, RestoreChannel& channel,
     const std::function<void(const RestoreResult&)>& onResult = {});
 
 }  // namespace glintra::ops

@@ -5,8 +5,8 @@ namespace glintra::ops {
 namespace {
 
 template <typename Entry>
-std::vector<const rules::RestorePlan*> sendable(std::span<const Entry> entries) {
-    std::vector<const rules::RestorePlan*> plans;
+std::vector<const restore::RestorePlan*> sendable(std::span<const Entry> entries) {
+    std::vector<const restore::RestorePlan*> plans;
     for (const Entry& entry : entries) {
         if (dispositionOf(entry) == Disposition::Send) plans.push_back(&entry.plan);
     }
@@ -37,7 +37,7 @@ DispositionCounts counted(std::span<const Entry> entries) {
 
 }  // namespace
 
-Disposition dispositionOf(const rules::RestorePlan& plan) {
+Disposition dispositionOf(const restore::RestorePlan& plan) {
     if (!plan.ok()) return Disposition::Refused;
     return plan.changes.empty() ? Disposition::Unchanged : Disposition::Send;
 }
@@ -69,11 +69,11 @@ Disposition dispositionOf(const show::ImportEntry& entry) {
     return Disposition::Refused;
 }
 
-std::vector<const rules::RestorePlan*> plansToSend(std::span<const RestoreTarget> targets) {
+std::vector<const restore::RestorePlan*> plansToSend(std::span<const RestoreTarget> targets) {
     return sendable(targets);
 }
 
-std::vector<const rules::RestorePlan*> plansToSend(std::span<const show::ImportEntry> entries) {
+std::vector<const restore::RestorePlan*> plansToSend(std::span<const show::ImportEntry> entries) {
     return sendable(entries);
 }
 

@@ -25,13 +25,13 @@ enum class Disposition {
     LeftAlone,  // nothing is asked of it (inactive in xLights, not on the network)
 };
 
-Disposition dispositionOf(const rules::RestorePlan& plan);
+Disposition dispositionOf(const restore::RestorePlan& plan);
 Disposition dispositionOf(const RestoreTarget& target);
 Disposition dispositionOf(const show::ImportEntry& entry);
 
 // The plans that are sent, in the order given.
-std::vector<const rules::RestorePlan*> plansToSend(std::span<const RestoreTarget> targets);
-std::vector<const rules::RestorePlan*> plansToSend(std::span<const show::ImportEntry> entries);
+std::vector<const restore::RestorePlan*> plansToSend(std::span<const RestoreTarget> targets);
+std::vector<const restore::RestorePlan*> plansToSend(std::span<const show::ImportEntry> entries);
 
 struct DispositionCounts {
     int send = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/WriteVerifier.h"
-#include "model/ConfigCompare.h"
+#include "model/config/ConfigCompare.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra::ops {

@@ -229,7 +229,7 @@ NetworksReadResult parseNetworks(const QByteArray& bytes) {
 }
 
 NetworksReadResult readNetworksFile(const QString& path) {
-    const files::BoundedRead read = files::readBoundedFile(path, kMaxNetworksFileBytes);
+    const BoundedRead read = readBoundedFile(path, kMaxNetworksFileBytes);
     if (!read.read()) {
         return {std::nullopt, QStringLiteral("Cannot read %1: %2").arg(path, read.reason)};
     }

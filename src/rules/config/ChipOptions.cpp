@@ -2,7 +2,7 @@
 
 #include "rules/config/LegacyOptions.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 namespace {
 
@@ -71,4 +71,4 @@ ChipAlternativeMode legacyChipAlternativeMode(int chip) {
                                               : ChipAlternativeMode::None;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

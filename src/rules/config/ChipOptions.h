@@ -5,7 +5,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // The LED types a chip drives. Unlisted: the controller does not list the chip, or gives a
 // code this program does not know; the LED type is then left as it is.
@@ -31,4 +31,4 @@ ChipLedTypes legacyChipLedTypes(int chip, const Text& firmware);
 // The legacy chips with an alternative mode have the condensed one.
 ChipAlternativeMode legacyChipAlternativeMode(int chip);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -8,7 +8,7 @@
 #include "model/LayoutVersions.h"
 #include "rules/config/PixelLimits.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 namespace {
 
@@ -41,7 +41,7 @@ bool ConfigDraft::legacy() const {
 }
 
 bool ConfigDraft::offers(LegacyFeature feature) const {
-    return !legacy() || rules::offers(record.Firmware, feature);
+    return !legacy() || config::offers(record.Firmware, feature);
 }
 
 LegacyModelTraits ConfigDraft::model() const {
@@ -163,7 +163,7 @@ bool ConfigDraft::sixteenOutputs() const {
 }
 
 int32_t ConfigDraft::maxPixelsPerOutput() const {
-    return rules::maxPixelsPerOutput({
+    return config::maxPixelsPerOutput({
         .legacy = legacy(),
         .maxPixels = record.MaxPixels,
         .fourColour = fourColour(),
@@ -176,7 +176,7 @@ int32_t ConfigDraft::maxPixelsPerOutput() const {
 int ConfigDraft::usableOutputs() const {
     const std::size_t drivers =
         std::min<std::size_t>(record.NumDrivers, record.DriverExpandable.size());
-    return rules::usableOutputs(record.NumStrings, leds.alternativeMode,
+    return config::usableOutputs(record.NumStrings, leds.alternativeMode,
                                 std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
 }
 
@@ -259,4 +259,4 @@ void applyConfiguration(const TGlintraCtrl& edited, TGlintraCtrl& target) {
     target.SimpleConfig = edited.SimpleConfig;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

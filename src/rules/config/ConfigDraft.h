@@ -9,7 +9,7 @@
 #include "rules/config/ChipOptions.h"
 #include "rules/config/LegacyOptions.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // The configuration dialog's simple start: one start universe and channel and the pixels of
 // every output, as its edits hold them (1 where an edit holds no number).
@@ -120,4 +120,4 @@ void applyConfiguration(const TGlintraCtrl& edited, TGlintraCtrl& target);
 // The network settings alone (static address, subnet mask, DHCP), for the network-only dialog.
 void applyNetworkSettings(const TGlintraCtrl& edited, TGlintraCtrl& target);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

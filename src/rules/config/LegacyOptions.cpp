@@ -6,7 +6,7 @@
 
 #include "model/Versions.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 namespace {
 
@@ -132,4 +132,4 @@ int colourOrderItemOf(const std::array<uint8_t, 3>& order) {
     return b == 0 ? 3 : 5;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -8,7 +8,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // What a legacy controller (protocol version 4 or lower) offers depends on its firmware: each
 // option below comes with one firmware version and stays from then on.
@@ -68,4 +68,4 @@ std::array<uint8_t, 3> threeByteColourOrder(int item);
 // The item of a stored three-byte order, told by its first two numbers.
 int colourOrderItemOf(const std::array<uint8_t, 3>& order);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace glintra::rules {
+namespace glintra::config {
 
 namespace {
 
@@ -162,4 +162,4 @@ TenthsRepair editTo1Decimal(std::string_view text, std::string_view separator, i
     return {formatTenths(tenths, separator), tenths};
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // A whole number as the dialogs' edits hold it: an optional sign followed by decimal digits,
 // fitting in a signed 32-bit integer. Anything else (empty, letters, spaces, a decimal point,
@@ -69,4 +69,4 @@ struct TenthsRepair {
 TenthsRepair editTo1Decimal(std::string_view text, std::string_view separator, int64_t minTenths,
                             int64_t maxTenths);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -4,7 +4,7 @@
 
 #include "rules/config/StartChannel.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 UniverseChannel outputEnd(UniverseChannel start, int64_t pixels, int64_t group, bool fourColour) {
     const int64_t perGroup = std::max<int64_t>(group, 1);
@@ -81,4 +81,4 @@ int tabOrderNumber(int row, int column, int rowsInUse, bool tabDown) {
     return kFirstTabOrder + kTabOrderColumns * row + column;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

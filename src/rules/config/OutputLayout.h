@@ -4,7 +4,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 struct UniverseChannel {
     int64_t universe;
@@ -41,4 +41,4 @@ inline constexpr int kTabOrderColumns = 7;
 inline constexpr int kFirstTabOrder = 1000;
 int tabOrderNumber(int row, int column, int rowsInUse, bool tabDown);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -4,7 +4,7 @@
 
 #include "rules/config/NumberText.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 int32_t maxPixelsPerOutput(const PixelLimitInputs& in) {
     if (in.legacy) {
@@ -62,4 +62,4 @@ std::string fahrenheitText(int64_t celsius) {
     return std::to_string(fahrenheit(celsius)) + " \u00B0F";
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // What the largest pixel count of one output depends on.
 struct PixelLimitInputs {
@@ -59,4 +59,4 @@ std::string clockSpeedCaption(bool adjustableClock, double sliderValue, std::str
 int64_t fahrenheit(int64_t celsius);
 std::string fahrenheitText(int64_t celsius);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

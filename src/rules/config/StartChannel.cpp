@@ -1,6 +1,6 @@
 #include "rules/config/StartChannel.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 int64_t snapToPixelStart(int64_t value, int channels) {
     if ((value - 1) % channels == 0) return value;
@@ -30,4 +30,4 @@ std::string stepStartChannel(std::string_view text, bool fourColour, Step step) 
     return valid;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -6,7 +6,7 @@
 
 #include "rules/config/NumberText.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 
 // A pixel of 3 colours takes 3 channels and a universe holds 170 of them (510 channels); a
 // pixel of 4 colours takes 4 channels and a universe holds 128 (all 512 channels).
@@ -35,4 +35,4 @@ std::string validateStartChannel(std::string_view text, bool fourColour);
 // one pixel when the new start stays inside 1 to the highest start channel.
 std::string stepStartChannel(std::string_view text, bool fourColour, Step step);
 
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -1,6 +1,6 @@
 #include "rules/firmware/FirmwareFile.h"
 
-namespace glintra {
+namespace glintra::firmware {
 
 namespace {
 
@@ -29,4 +29,4 @@ FirmwareFileCheck checkFirmwareFile(std::u16string_view model, std::u16string_vi
                                                               : FirmwareFileCheck::AskFirst;
 }
 
-}  // namespace glintra
+}  // namespace glintra::firmware

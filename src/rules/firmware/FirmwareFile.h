@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace glintra {
+namespace glintra::firmware {
 
 // The line a controller's bootloader takes before the file, the same for every model.
 inline constexpr std::string_view kFirmwareAnnounceLine = "Firmware Glintra 16\r\n";
@@ -23,4 +23,4 @@ enum class FirmwareFileCheck {
 // does the name of its firmware. Every comparison is case-sensitive.
 FirmwareFileCheck checkFirmwareFile(std::u16string_view model, std::u16string_view fileName);
 
-}  // namespace glintra
+}  // namespace glintra::firmware

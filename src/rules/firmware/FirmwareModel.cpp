@@ -4,7 +4,7 @@
 
 #include "model/ControllerRules.h"
 
-namespace glintra {
+namespace glintra::firmware {
 
 Text firmwareModelOf(const TGlintraCtrl& record) {
     return isLegacy(record) ? record.Model : record.ModelName;
@@ -21,4 +21,4 @@ std::vector<Text> firmwareModelsOf(std::span<const TGlintraCtrl> controllers) {
     return models;
 }
 
-}  // namespace glintra
+}  // namespace glintra::firmware

@@ -5,7 +5,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra {
+namespace glintra::firmware {
 
 // The model a firmware file is judged against: the text of the device list's model column,
 // ModelName for a current controller and Model for a legacy one, exactly as the controller
@@ -17,4 +17,4 @@ Text firmwareModelOf(const TGlintraCtrl& record);
 // together.
 std::vector<Text> firmwareModelsOf(std::span<const TGlintraCtrl> controllers);
 
-}  // namespace glintra
+}  // namespace glintra::firmware

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace glintra {
+namespace glintra::firmware {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::string describeHexFault(const HexFault& fault) {
     return where + "not a record";
 }
 
-}  // namespace glintra
+}  // namespace glintra::firmware

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace glintra {
+namespace glintra::firmware {
 
 // The largest firmware file taken: well above any controller's flash written out as Intel HEX
 // (a byte of flash is about 2.8 bytes of text), far below what would strain memory.
@@ -51,4 +51,4 @@ std::optional<HexFault> checkIntelHex(std::span<const uint8_t> file);
 // "line 3: the checksum is 1F, the record needs 20", "the file is empty"...
 std::string describeHexFault(const HexFault& fault);
 
-}  // namespace glintra
+}  // namespace glintra::firmware

@@ -22,7 +22,7 @@ struct Span {
 Span channelsIn(const PatchRow& row, int64_t universe) {
     return {
         universe == row.startUniverse ? row.startChannel : 1,
-        universe == row.endUniverse ? row.endChannel : rules::channelsPerUniverse(row.fourColour)};
+        universe == row.endUniverse ? row.endChannel : config::channelsPerUniverse(row.fourColour)};
 }
 
 std::optional<SharedChannels> sharedIn(const PatchRow& a, const PatchRow& b, int64_t universe) {

@@ -23,7 +23,7 @@ bool isFourColour(const TGlintraCtrl& record) {
 int usableOutputsOf(const TGlintraCtrl& record) {
     const std::size_t drivers =
         std::min<std::size_t>(record.NumDrivers, record.DriverExpandable.size());
-    return rules::usableOutputs(record.NumStrings, record.CondensedMode == 1,
+    return config::usableOutputs(record.NumStrings, record.CondensedMode == 1,
                                 std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
 }
 
@@ -56,7 +56,7 @@ std::vector<PatchRow> patchRowsOf(const TGlintraCtrl& record, std::size_t contro
     TGlintraCtrl layout = record;
     if (plan.simple) {
         const bool legacy = isLegacy(record);
-        rules::calculateSimpleOutputs(
+        config::calculateSimpleOutputs(
             layout, plan.outputs,
             {legacy ? record.SacnUniv : record.AdvUniv[0],
              legacy ? record.SacnChan : record.AdvChan[0], record.NumNodes[0], fourColour});
@@ -75,8 +75,8 @@ std::vector<PatchRow> patchRowsOf(const TGlintraCtrl& record, std::size_t contro
         row.pixels = layout.NumNodes[i];
         const int64_t group = std::max<int64_t>(layout.Grouping[i], 1);
         const int64_t groups = (int64_t{row.pixels} + group - 1) / group;
-        row.channels = groups * rules::channelsPerPixel(fourColour);
-        const auto end = rules::outputEnd({row.startUniverse, row.startChannel}, row.pixels,
+        row.channels = groups * config::channelsPerPixel(fourColour);
+        const auto end = config::outputEnd({row.startUniverse, row.startChannel}, row.pixels,
                                           layout.Grouping[i], fourColour);
         row.endUniverse = end.universe;
         row.endChannel = end.channel;

@@ -43,7 +43,7 @@ std::vector<MapColumn> columnsFor(std::vector<Span> spans) {
 // The start of channel `channel` of `universe` for an output of this kind.
 double positionOf(const MapSection& section, const PatchRow& row, int64_t universe,
                   int64_t channel) {
-    const double perUniverse = rules::channelsPerUniverse(row.fourColour);
+    const double perUniverse = config::channelsPerUniverse(row.fourColour);
     return section.columnOf(universe) + static_cast<double>(channel - 1) / perUniverse;
 }
 
@@ -66,7 +66,7 @@ Place carried(int64_t universe, int64_t channel, int64_t perUniverse) {
 
 MapStretch stretchOf(const MapSection& section, const PatchRow& row, int64_t fromUniverse,
                      int64_t fromChannel, int64_t toUniverse, int64_t toChannel) {
-    const int64_t perUniverse = rules::channelsPerUniverse(row.fourColour);
+    const int64_t perUniverse = config::channelsPerUniverse(row.fourColour);
     const Place from = carried(fromUniverse, fromChannel, perUniverse);
     const Place to = carried(toUniverse, toChannel, perUniverse);
     const double start = positionOf(section, row, from.universe, from.channel);

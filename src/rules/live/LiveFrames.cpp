@@ -23,7 +23,7 @@ struct Place {
 };
 
 Place placeOf(const fleet::PatchRow& row, int64_t offset) {
-    const int64_t perUniverse = rules::channelsPerUniverse(row.fourColour);
+    const int64_t perUniverse = config::channelsPerUniverse(row.fourColour);
     const int64_t linear = (row.startChannel - 1) + offset;
     return {row.startUniverse + linear / perUniverse,
             static_cast<std::size_t>(linear % perUniverse)};
@@ -46,7 +46,7 @@ bool hasChannels(const fleet::PatchRow& row) {
 }  // namespace
 
 int64_t groupsOf(const fleet::PatchRow& row) {
-    return row.channels > 0 ? row.channels / rules::channelsPerPixel(row.fourColour) : 0;
+    return row.channels > 0 ? row.channels / config::channelsPerPixel(row.fourColour) : 0;
 }
 
 std::set<UniverseKey> universesOf(std::span<const fleet::PatchRow> rows) {
@@ -75,7 +75,7 @@ Frames darkFrames(std::span<const fleet::PatchRow> rows) {
             const std::size_t reach =
                 universe == last.universe
                     ? last.slot + 1
-                    : static_cast<std::size_t>(rules::channelsPerUniverse(row.fourColour));
+                    : static_cast<std::size_t>(config::channelsPerUniverse(row.fourColour));
             Frame& frame = frames[keyOf(row, universe)];
             frame.used = std::max(frame.used, reach);
         }
@@ -85,7 +85,7 @@ Frames darkFrames(std::span<const fleet::PatchRow> rows) {
 
 void setGroup(Frames& frames, const fleet::PatchRow& row, int64_t group, Colour colour) {
     if (!hasChannels(row) || group < 0 || group >= groupsOf(row)) return;
-    const int perPixel = rules::channelsPerPixel(row.fourColour);
+    const int perPixel = config::channelsPerPixel(row.fourColour);
     const uint8_t values[] = {colour.r, colour.g, colour.b, colour.w};
     // Channel by channel: a start channel off a pixel's first channel (which the dialogs
     // snap away, but a record may still hold) lets a group run on into the next universe.

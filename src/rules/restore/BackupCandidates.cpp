@@ -4,9 +4,9 @@
 #include <map>
 
 #include "model/ControllerRules.h"
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string answeredTwiceText(const MacAnsweredTwice& conflict, std::string_view
     return text;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::restore

@@ -13,7 +13,7 @@
 
 #include "model/GlintraCtrl.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 
 // A controller that cannot be backed up and why (config::backupProblem): left out, said so.
 struct LeftOutOfBackup {
@@ -48,4 +48,4 @@ BackupCandidates chooseBackupCandidates(std::span<const TGlintraCtrl> found,
 // address spelt as the caller shows it.
 std::string answeredTwiceText(const MacAnsweredTwice& conflict, std::string_view macShown);
 
-}  // namespace glintra::rules
+}  // namespace glintra::restore

@@ -6,7 +6,7 @@
 #include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 
 namespace {
 
@@ -82,7 +82,7 @@ std::string limitProblem(const TGlintraCtrl& r) {
     const bool alternativeMode = r.CondensedMode == 1;
     const bool expandableChip =
         r.DriverChip < expandable.size() && expandable[r.DriverChip] == kExpandable;
-    const int32_t limit = maxPixelsPerOutput({
+    const int32_t limit = config::maxPixelsPerOutput({
         .legacy = isLegacy(r),
         .maxPixels = r.MaxPixels,
         .fourColour = isLegacy(r) ? r.LedType != 0 : r.LedType == 1,
@@ -90,7 +90,7 @@ std::string limitProblem(const TGlintraCtrl& r) {
         .sixteenOutputs = r.NumStrings == 16,
     });
     const int outputs =
-        usableOutputs(std::min<int>(r.NumStrings, kMaxOutputs), alternativeMode, expandable);
+        config::usableOutputs(std::min<int>(r.NumStrings, kMaxOutputs), alternativeMode, expandable);
     for (int i = 0; i < outputs; ++i) {
         if (r.NumNodes[i] > static_cast<uint32_t>(std::max(limit, 0))) {
             return "pixels: output " + std::to_string(i + 1) + " asks for " +
@@ -151,4 +151,4 @@ RestorePlan planRestore(const SavedController& saved, const TGlintraCtrl& target
     return plan;
 }
 
-}  // namespace glintra::rules
+}  // namespace glintra::restore

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 #include "model/GlintraCtrl.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 
 struct RestoreOptions {
     // A clone keeps the target's own address settings and nickname unless these are set.
@@ -51,4 +51,4 @@ struct RestorePlan {
 RestorePlan planRestore(const config::SavedController& saved, const TGlintraCtrl& target,
                         const RestoreOptions& options = {});
 
-}  // namespace glintra::rules
+}  // namespace glintra::restore

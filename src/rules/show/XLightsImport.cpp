@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 #include "rules/config/ConfigDraft.h"
@@ -52,12 +52,12 @@ std::string fitProblem(const TGlintraCtrl& record, const std::vector<XUniverse>&
                        universeText(u, artNet) + ", which xLights does not give it";
             }
             const int64_t highest =
-                u == row.endUniverse ? row.endChannel : rules::channelsPerUniverse(row.fourColour);
+                u == row.endUniverse ? row.endChannel : config::channelsPerUniverse(row.fourColour);
             if (highest > found->second) {
                 return "output " + std::to_string(row.output) + " uses channels up to " +
                        std::to_string(highest) + " of universe " + universeText(u, artNet) + " (" +
                        std::to_string(row.pixels) + " pixels of " +
-                       std::to_string(rules::channelsPerPixel(row.fourColour)) +
+                       std::to_string(config::channelsPerPixel(row.fourColour)) +
                        " channels), but xLights gives that universe " +
                        std::to_string(found->second) + " channels";
             }
@@ -105,7 +105,7 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
         if (universe == oldUniverse && start == oldStart) return c;
         // Otherwise the per-output tables are derived from the simple settings as the
         // configuration dialog derives them on OK.
-        rules::calculateSimpleOutputs(rec, plan.outputs, {universe, start, pixels, fourColour});
+        config::calculateSimpleOutputs(rec, plan.outputs, {universe, start, pixels, fourColour});
         if (legacy) {
             rec.SacnUniv = universe;
             rec.SacnChan = start;
@@ -113,7 +113,7 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
         return c;
     }
     // Universes apart: the per-output table, each output where the simple layout put it, moved.
-    rules::calculateSimpleOutputs(rec, plan.outputs, {oldUniverse, start, pixels, fourColour});
+    config::calculateSimpleOutputs(rec, plan.outputs, {oldUniverse, start, pixels, fourColour});
     for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
         rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
     }
@@ -121,7 +121,7 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
         rec.SacnUniv = 0;
         rec.SacnChan = 0;
     } else {
-        rules::ConfigDraft draft = rules::makeConfigDraft(rec);
+        config::ConfigDraft draft = config::makeConfigDraft(rec);
         draft.storeSimpleOutputs(false);
         rec = draft.record;
     }
@@ -154,7 +154,7 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
                        "Art-Net in its configuration first");
     }
     if (artNet && target.Protocol != kProtocolArtNet &&
-        !rules::makeConfigDraft(target).protocolChoice()) {
+        !config::makeConfigDraft(target).protocolChoice()) {
         return refused(entry, "xLights sends it Art-Net; its firmware offers sACN (E1.31) only");
     }
     if (wanted.universes.empty()) return refused(entry, "xLights gives it no universes");

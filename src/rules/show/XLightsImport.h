@@ -36,7 +36,7 @@ struct ImportEntry {
     std::optional<std::size_t> listed;  // the found controller the plan is for
     std::string reason;
     std::string layout;  // "simple, from universe 5 channel 1" or "per output"
-    rules::RestorePlan plan;
+    restore::RestorePlan plan;
 };
 
 struct ImportPlan {

@@ -94,7 +94,7 @@ ExportResult exportControllers(std::span<const TGlintraCtrl> found,
         out.ip = identity.address;
         out.protocol = std::string(artNet ? kArtNet : kE131);
         for (int64_t u : universes) {
-            out.universes.push_back({u, rules::channelsPerUniverse(fourColour)});
+            out.universes.push_back({u, config::channelsPerUniverse(fourColour)});
         }
         result.controllers.push_back(std::move(out));
     }

@@ -18,12 +18,12 @@
 
 #include "GuiTestSupport.h"
 #include "SimClient.h"
-#include "app/FleetTab.h"
-#include "app/FleetTracker.h"
-#include "app/InstallationWindow.h"
-#include "app/PatchView.h"
+#include "app/installation/FleetTab.h"
+#include "app/installation/FleetTracker.h"
+#include "app/installation/InstallationWindow.h"
+#include "app/installation/PatchView.h"
 #include "app/ProgramWindows.h"
-#include "app/StatusColours.h"
+#include "app/installation/StatusColours.h"
 #include "firmware/TFleetFirmware.h"
 
 namespace glintra {
@@ -54,7 +54,7 @@ class FleetOnSim : public ::testing::Test {
     }
     TForm1& window() { return windows->Form1; }
     // The Fleet and Patch views, opened as the user opens them.
-    InstallationWindow& installation() {
+    installation::InstallationWindow& installation() {
         if (!window().installationWindowBuilt()) {
             control<QPushButton>(&window(), "btnInstallation")->click();
         }
@@ -78,8 +78,8 @@ class FleetOnSim : public ::testing::Test {
         QAbstractItemModel* fleet = grid("gridFleet");
         QStringList rows;
         for (int row = 0; row < fleet->rowCount(); ++row) {
-            rows << fleet->index(row, FleetModel::AddressColumn).data().toString() + " " +
-                        fleet->index(row, FleetModel::StatusColumn).data().toString();
+            rows << fleet->index(row, installation::FleetModel::AddressColumn).data().toString() + " " +
+                        fleet->index(row, installation::FleetModel::StatusColumn).data().toString();
         }
         rows.sort();
         return rows;
@@ -112,14 +112,14 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     auto* view = control<QTableView>(&installation(), "gridFleet");
     control<QLineEdit>(&installation(), "editFleetFilter")->setText("missing");
     ASSERT_EQ(view->model()->rowCount(), 2);
-    const QModelIndex first = view->model()->index(0, FleetModel::NicknameColumn);
-    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), missingColour(view->palette()));
-    EXPECT_EQ(columnTexts(view->model(), FleetModel::HealthColumn),
+    const QModelIndex first = view->model()->index(0, installation::FleetModel::NicknameColumn);
+    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), installation::missingColour(view->palette()));
+    EXPECT_EQ(columnTexts(view->model(), installation::FleetModel::HealthColumn),
               QStringList({"Unknown", "Unknown"}));
 
     // The file remembers all seven across a restart; "Forget" drops one for good.
     view->selectRow(0);
-    const QString forgotten = view->model()->index(0, FleetModel::AddressColumn).data().toString();
+    const QString forgotten = view->model()->index(0, installation::FleetModel::AddressColumn).data().toString();
     control<QPushButton>(&installation(), "btnForget")->click();
     EXPECT_EQ(view->model()->rowCount(), 1);
     control<QLineEdit>(&installation(), "editFleetFilter")->clear();
@@ -193,7 +193,7 @@ TEST_F(FleetOnSim, PatchViewShowsTheOverlapAndExportsIt) {
     EXPECT_TRUE(lines[0].startsWith("Model,Nickname,Address,MAC,Output,Protocol"))
         << lines[0].toStdString();
     EXPECT_EQ(lines.size(), 1 + 88 + 1);  // the header, the rows, after the last CR LF
-    QFile conflictsFile(PatchView::conflictsPathFor(path));
+    QFile conflictsFile(installation::PatchView::conflictsPathFor(path));
     ASSERT_TRUE(conflictsFile.open(QIODevice::ReadOnly));
     const QByteArray conflictsCsv = conflictsFile.readAll();
     EXPECT_TRUE(conflictsCsv.startsWith("Conflict,First,Second,Description\r\n"))
@@ -215,7 +215,7 @@ TEST_F(FleetOnSim, PatchViewSaysWhenTheConflictListIsCut) {
     const QString path = scratchFile("patch.csv");
     installation().patchView().setSaveFileChooser([&](QWidget*) { return path; });
     control<QPushButton>(&installation(), "btnExportPatch")->click();
-    QFile conflictsFile(PatchView::conflictsPathFor(path));
+    QFile conflictsFile(installation::PatchView::conflictsPathFor(path));
     ASSERT_TRUE(conflictsFile.open(QIODevice::ReadOnly));
     const QByteArray csv = conflictsFile.readAll();
     EXPECT_TRUE(
@@ -255,7 +255,7 @@ TEST_F(FleetOnSim, FirmwareForSeveralControllersReportsEachAndSumsUp) {
         off.write("10.77.0.42\n");
     }
     auto* fleet = control<QTableView>(&installation(), "gridFleet");
-    fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
+    fleet->sortByColumn(installation::FleetModel::AddressColumn, Qt::AscendingOrder);
     fleet->selectAll();
     control<QPushButton>(&installation(), "btnFleetFirmware")->click();
     ASSERT_NE(window().fleetFirmware(), nullptr);
@@ -315,7 +315,7 @@ TEST_F(FleetOnSim, FirmwareTwoAtATimeThenRetryFailed) {
     };
     ASSERT_NO_FATAL_FAILURE(switchOff("10.77.0.42\n"));
     auto* fleet = control<QTableView>(&installation(), "gridFleet");
-    fleet->sortByColumn(FleetModel::AddressColumn, Qt::AscendingOrder);
+    fleet->sortByColumn(installation::FleetModel::AddressColumn, Qt::AscendingOrder);
     fleet->selectAll();
     control<QPushButton>(&installation(), "btnFleetFirmware")->click();
     ASSERT_NE(window().fleetFirmware(), nullptr);

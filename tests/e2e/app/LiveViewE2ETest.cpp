@@ -15,7 +15,7 @@
 
 #include "LightingState.h"
 #include "SimClient.h"
-#include "app/LiveView.h"
+#include "app/installation/LiveView.h"
 #include "link/PollCollector.h"
 #include "model/ControllerRules.h"
 
@@ -62,10 +62,10 @@ TEST(LiveViewOnSim, PatternControlsLightTheControllerAndTheTableListsTheSource) 
     }
     ASSERT_EQ(targets.size(), 1u);
 
-    LiveView view;
+    installation::LiveView view;
     view.setControllers(found, targets, {QString::fromStdString(client), "255.255.255.0"});
     view.show();
-    QSignalSpy status(&view, &LiveView::sendingChanged);
+    QSignalSpy status(&view, &installation::LiveView::sendingChanged);
     auto* pattern = control<QComboBox>(view, "comboPattern");
     pattern->setCurrentIndex(pattern->findText("solid"));
     auto* colour = control<QLineEdit>(view, "txtColour");

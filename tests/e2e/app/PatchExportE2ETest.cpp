@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "app/InstallationWindow.h"
-#include "app/PatchView.h"
+#include "app/installation/InstallationWindow.h"
+#include "app/installation/PatchView.h"
 #include "app/ProgramWindows.h"
 #include "model/NetworkAddress.h"
 
@@ -62,12 +62,12 @@ WindowExport exportFromTheWindow() {
         result.arrivalOrder.push_back(toUint32(c.CurrentIP));
     }
     control<QPushButton>(&window, "btnInstallation")->click();
-    InstallationWindow& installation = window.installationWindow();
+    installation::InstallationWindow& installation = window.installationWindow();
     const QString path = scratchFile("patch.csv");
     installation.patchView().setSaveFileChooser([&](QWidget*) { return path; });
     control<QPushButton>(&installation, "btnExportPatch")->click();
     result.patch = contentOf(path);
-    result.conflicts = contentOf(PatchView::conflictsPathFor(path));
+    result.conflicts = contentOf(installation::PatchView::conflictsPathFor(path));
     EXPECT_TRUE(messages.shown.empty());
     return result;
 }

@@ -21,9 +21,9 @@
 #include "editor/OnOffSwitch.h"
 
 #include "GuiTestSupport.h"
-#include "app/FleetTab.h"
-#include "app/FleetTracker.h"
-#include "app/InstallationWindow.h"
+#include "app/installation/FleetTab.h"
+#include "app/installation/FleetTracker.h"
+#include "app/installation/InstallationWindow.h"
 
 // Lets failing expectations print JSON values as JSON.
 inline void PrintTo(const QJsonValue& value, std::ostream* os) {
@@ -421,8 +421,8 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
         control<QTableView>(&form().installationWindow(), "gridFleet")->model();
     const auto lastConfigured = [&](const char* ip) {
         for (int row = 0; row < fleet->rowCount(); ++row) {
-            if (fleet->index(row, FleetModel::AddressColumn).data() == QLatin1String(ip)) {
-                return fleet->index(row, FleetModel::LastConfiguredColumn).data().toString();
+            if (fleet->index(row, installation::FleetModel::AddressColumn).data() == QLatin1String(ip)) {
+                return fleet->index(row, installation::FleetModel::LastConfiguredColumn).data().toString();
             }
         }
         return QStringLiteral("no row");

@@ -65,10 +65,10 @@ TGlintraCtrl currentController(int outputs, std::initializer_list<Driver> driver
 }
 
 EditorWindows::EditorWindows(TGlintraCtrl controller)
-    : draft(rules::makeConfigDraft(controller)), record(draft.record) {
+    : draft(config::makeConfigDraft(controller)), record(draft.record) {
     context.selectedRecord = [this] { return &record; };
     // The draft goes with the selected record: a test that takes the record away takes both.
-    context.configDraft = [this]() -> rules::ConfigDraft* {
+    context.configDraft = [this]() -> config::ConfigDraft* {
         return context.selectedRecord() ? &draft : nullptr;
     };
     context.rgbList = [] { return qstrings(buildRgbList()); };

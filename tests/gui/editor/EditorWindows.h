@@ -35,7 +35,7 @@ class EditorWindows {
 
     // The configuration being edited. Its record also stands for the selected controller's
     // record, as the draft of the selected controller does in the program.
-    rules::ConfigDraft draft;
+    config::ConfigDraft draft;
     TGlintraCtrl& record;
     EditorContext context;
     std::unique_ptr<TGlintraConfig> config;

@@ -107,7 +107,7 @@ TEST(ProgramWindowsTest, DialogsWorkOnTheSelectedRecord) {
         // The outputs in use go into the selected record's draft; the listed record keeps
         // what the controller reported.
         windows.GlintraConfig.CalculateExpandedOutputs();
-        const rules::ConfigDraft* draft = windows.Form1.configDraft();
+        const config::ConfigDraft* draft = windows.Form1.configDraft();
         ASSERT_NE(draft, nullptr);
         EXPECT_EQ(draft->record.NumUsableOutputs, selected->NumStrings);
         windows.GlintraAdv.FillAdvancedForm();

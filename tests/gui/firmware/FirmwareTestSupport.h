@@ -67,8 +67,8 @@ inline QByteArray hexFile(qint64 size) {
 }
 
 inline QByteArray announceLine() {
-    return QByteArray(kFirmwareAnnounceLine.data(),
-                      static_cast<qsizetype>(kFirmwareAnnounceLine.size()));
+    return QByteArray(firmware::kFirmwareAnnounceLine.data(),
+                      static_cast<qsizetype>(firmware::kFirmwareAnnounceLine.size()));
 }
 
 // Firmware files in a folder of their own, removed with it.

@@ -15,7 +15,7 @@ namespace glintra::test {
 
 namespace {
 
-constexpr qsizetype kLineBytes = static_cast<qsizetype>(kFirmwareAnnounceLine.size());
+constexpr qsizetype kLineBytes = static_cast<qsizetype>(firmware::kFirmwareAnnounceLine.size());
 
 }  // namespace
 

@@ -19,15 +19,15 @@
 
 namespace glintra {
 
-std::ostream& operator<<(std::ostream& os, TransferResult result) {
+std::ostream& operator<<(std::ostream& os, firmware::TransferResult result) {
     switch (result) {
-        case TransferResult::Sent:
+        case firmware::TransferResult::Sent:
             return os << "Sent";
-        case TransferResult::CannotConnect:
+        case firmware::TransferResult::CannotConnect:
             return os << "CannotConnect";
-        case TransferResult::Failed:
+        case firmware::TransferResult::Failed:
             return os << "Failed";
-        case TransferResult::Interrupted:
+        case firmware::TransferResult::Interrupted:
             return os << "Interrupted";
     }
     return os << "?";
@@ -43,8 +43,8 @@ const char* const kController = "127.0.0.5";
 constexpr int kRepeats = 10;
 
 // No pause: the bootloaders here are ready at once, and the repeats stay quick.
-TransferLimits quick() {
-    TransferLimits limits;
+firmware::TransferLimits quick() {
+    firmware::TransferLimits limits;
     limits.pauseMs = 0;
     limits.closeMs = 300;
     return limits;
@@ -52,16 +52,16 @@ TransferLimits quick() {
 
 class TransferTest : public ::testing::Test {
   protected:
-    TransferResult send(const QByteArray& content, TransferLimits limits = quick(),
+    firmware::TransferResult send(const QByteArray& content, firmware::TransferLimits limits = quick(),
                         const char* to = kController) {
-        FirmwareTransfer transfer(limits);
+        firmware::FirmwareTransfer transfer(limits);
         progress.clear();
         connected = 0;
-        QObject::connect(&transfer, &FirmwareTransfer::progress, [this](qint64 sent, qint64 size) {
+        QObject::connect(&transfer, &firmware::FirmwareTransfer::progress, [this](qint64 sent, qint64 size) {
             progress.push_back({sent, size});
         });
-        QObject::connect(&transfer, &FirmwareTransfer::connected, [this] { ++connected; });
-        const TransferResult result =
+        QObject::connect(&transfer, &firmware::FirmwareTransfer::connected, [this] { ++connected; });
+        const firmware::TransferResult result =
             transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, content);
         failure = transfer.failure();
         return result;
@@ -69,7 +69,7 @@ class TransferTest : public ::testing::Test {
 
     std::vector<std::pair<qint64, qint64>> progress;
     int connected = 0;
-    TransferFailure failure;
+    firmware::TransferFailure failure;
 };
 
 TEST_F(TransferTest, CompleteTransferIsTheLineThenTheFileAndIsSentEveryTime) {
@@ -80,7 +80,7 @@ TEST_F(TransferTest, CompleteTransferIsTheLineThenTheFileAndIsSentEveryTime) {
         ASSERT_TRUE(bootloader.listening());
         for (int i = 0; i < kRepeats; ++i) {
             SCOPED_TRACE(i);
-            ASSERT_EQ(send(content), TransferResult::Sent);
+            ASSERT_EQ(send(content), firmware::TransferResult::Sent);
             EXPECT_EQ(bootloader.connections, i + 1);
             EXPECT_EQ(bootloader.received.size(), 21 + size);
             EXPECT_TRUE(bootloader.received == test::announceLine() + content);
@@ -110,7 +110,7 @@ TEST_F(TransferTest, TransferCutOffIsFailedEveryTime) {
         ASSERT_TRUE(bootloader.listening());
         for (int i = 0; i < kRepeats; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(send(content), TransferResult::Failed);
+            EXPECT_EQ(send(content), firmware::TransferResult::Failed);
             EXPECT_EQ(bootloader.connections, i + 1);
         }
     }
@@ -121,7 +121,7 @@ TEST_F(TransferTest, TransferCutOffIsFailedEveryTime) {
 TEST_F(TransferTest, ControllerThatNeverClosesHasTheFileOnceEveryByteIsAcknowledged) {
     const QByteArray content = test::patternBytes(20000);
     LoopbackBootloader bootloader(kController, {.ending = Ending::KeepOpen});
-    EXPECT_EQ(send(content), TransferResult::Sent);
+    EXPECT_EQ(send(content), firmware::TransferResult::Sent);
     EXPECT_TRUE(bootloader.received == test::announceLine() + content);
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Closed);
 }
@@ -131,9 +131,9 @@ TEST_F(TransferTest, ControllerThatNeverClosesHasTheFileOnceEveryByteIsAcknowled
 TEST_F(TransferTest, ControllerThatStopsReadingIsFailed) {
     LoopbackBootloader bootloader(kController,
                                   {.ending = Ending::NeverRead, .receiveBuffer = 4096});
-    TransferLimits limits = quick();
+    firmware::TransferLimits limits = quick();
     limits.stallMs = 500;
-    EXPECT_EQ(send(test::patternBytes(32 << 20), limits), TransferResult::Failed);
+    EXPECT_EQ(send(test::patternBytes(32 << 20), limits), firmware::TransferResult::Failed);
     EXPECT_EQ(bootloader.connections, 1);
 }
 
@@ -141,7 +141,7 @@ TEST_F(TransferTest, ControllerThatStopsReadingIsFailed) {
 // end of a (empty) file.
 TEST_F(TransferTest, EmptyFileIsFailedAndTheControllerSeesAReset) {
     LoopbackBootloader bootloader(kController);
-    EXPECT_EQ(send(QByteArray()), TransferResult::Failed);
+    EXPECT_EQ(send(QByteArray()), firmware::TransferResult::Failed);
     ASSERT_TRUE(test::waitFor([&] { return bootloader.senderEnd != SenderEnd::Open; }));
     EXPECT_EQ(bootloader.received, test::announceLine());
     EXPECT_EQ(bootloader.senderEnd, SenderEnd::Reset);
@@ -157,14 +157,14 @@ TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
     ASSERT_TRUE(bootloader.listening());
     for (const int pauseMs : {1, 40, 250, 700}) {
         SCOPED_TRACE(pauseMs);
-        TransferLimits limits = quick();
+        firmware::TransferLimits limits = quick();
         limits.pauseMs = pauseMs;
-        FirmwareTransfer transfer(limits);
+        firmware::FirmwareTransfer transfer(limits);
         std::chrono::steady_clock::time_point connectedAt;
-        QObject::connect(&transfer, &FirmwareTransfer::connected,
+        QObject::connect(&transfer, &firmware::FirmwareTransfer::connected,
                          [&] { connectedAt = std::chrono::steady_clock::now(); });
         ASSERT_EQ(transfer.run(QHostAddress(QString::fromLatin1(kController)), kPort, content),
-                  TransferResult::Sent);
+                  firmware::TransferResult::Sent);
         ASSERT_TRUE(bootloader.fileStartedAt.has_value());
         EXPECT_GE(*bootloader.fileStartedAt - connectedAt, std::chrono::milliseconds(pauseMs));
     }
@@ -173,13 +173,13 @@ TEST_F(TransferTest, PauseBeforeTheFileIsNeverCutShort) {
 // Each way a transfer fails says why, with how much of the file went out, so that the
 // technician knows what to try next.
 TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
-    using Cause = TransferFailure::Cause;
+    using Cause = firmware::TransferFailure::Cause;
     const struct {
         const char* what;
         qint64 size;
         std::optional<LoopbackBootloader::Options> bootloader;
         int pauseMs;
-        TransferResult result;
+        firmware::TransferResult result;
         Cause cause;
         std::optional<qint64> sent;  // when it is known exactly
         int limitMs;
@@ -187,27 +187,27 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
     } cases[] = {
         {"reset during the file", 3000000,
          LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 1000000}, 0,
-         TransferResult::Failed, Cause::Reset, std::nullopt, 0,
+         firmware::TransferResult::Failed, Cause::Reset, std::nullopt, 0,
          "The controller reset the connection after "},
         {"reset once the file was written", 100,
          LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 50}, 0,
-         TransferResult::Failed, Cause::Reset, 100, 0,
+         firmware::TransferResult::Failed, Cause::Reset, 100, 0,
          "The controller reset the connection after 100 of 100 bytes were sent."},
         {"ended during the pause", 100,
          LoopbackBootloader::Options{.ending = Ending::ResetAfter, .cutAfter = 0}, 300,
-         TransferResult::Failed, Cause::ClosedBeforeFile, 0, 0,
+         firmware::TransferResult::Failed, Cause::ClosedBeforeFile, 0, 0,
          "The controller ended the connection before the file began (0 of 100 bytes sent)."},
         {"stopped reading", 32 << 20,
          LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 4096}, 0,
-         TransferResult::Failed, Cause::Stalled, std::nullopt, 500, "(none taken for 0.5 s)"},
+         firmware::TransferResult::Failed, Cause::Stalled, std::nullopt, 500, "(none taken for 0.5 s)"},
         {"never confirmed the end", 2000,
          LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 1024}, 0,
-         TransferResult::Failed, Cause::Unconfirmed, 2000, 300,
+         firmware::TransferResult::Failed, Cause::Unconfirmed, 2000, 300,
          "2000 of 2000 bytes were sent, but the controller never answered the end of the file "
          "(waited 0.3 s)."},
-        {"empty file", 0, LoopbackBootloader::Options{}, 0, TransferResult::Failed,
+        {"empty file", 0, LoopbackBootloader::Options{}, 0, firmware::TransferResult::Failed,
          Cause::EmptyFile, 0, 0, "The file is empty: there was nothing to send."},
-        {"nothing listening", 100, std::nullopt, 0, TransferResult::CannotConnect, Cause::Refused,
+        {"nothing listening", 100, std::nullopt, 0, firmware::TransferResult::CannotConnect, Cause::Refused,
          0, 0, "The controller refused the connection: its bootloader is not running."},
     };
     for (const auto& c : cases) {
@@ -217,7 +217,7 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
             bootloader = std::make_unique<LoopbackBootloader>(kController, *c.bootloader);
             ASSERT_TRUE(bootloader->listening());
         }
-        TransferLimits limits = quick();
+        firmware::TransferLimits limits = quick();
         limits.pauseMs = c.pauseMs;
         limits.stallMs = 500;
         EXPECT_EQ(send(test::patternBytes(c.size), limits), c.result);
@@ -228,8 +228,8 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
             EXPECT_EQ(failure.sent, *c.sent);
         }
         EXPECT_EQ(failure.limitMs, c.limitMs);
-        EXPECT_TRUE(failureDetail(failure).contains(QString::fromUtf8(c.detail)))
-            << failureDetail(failure).toStdString();
+        EXPECT_TRUE(firmware::failureDetail(failure).contains(QString::fromUtf8(c.detail)))
+            << firmware::failureDetail(failure).toStdString();
     }
 }
 
@@ -257,16 +257,16 @@ struct FullListenQueue {
 TEST_F(TransferTest, UnansweredConnectionSaysHowLongItWaited) {
     LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
     const FullListenQueue queue;
-    TransferLimits limits = quick();
+    firmware::TransferLimits limits = quick();
     limits.connectMs = 300;
-    EXPECT_EQ(send(test::patternBytes(10), limits), TransferResult::CannotConnect);
-    EXPECT_EQ(failure.cause, TransferFailure::Cause::NoAnswer);
-    EXPECT_EQ(failureDetail(failure),
+    EXPECT_EQ(send(test::patternBytes(10), limits), firmware::TransferResult::CannotConnect);
+    EXPECT_EQ(failure.cause, firmware::TransferFailure::Cause::NoAnswer);
+    EXPECT_EQ(firmware::failureDetail(failure),
               "The controller never answered the connection (waited 0.3 s).");
 }
 
 TEST_F(TransferTest, NoControllerListeningCannotConnect) {
-    EXPECT_EQ(send(test::patternBytes(10)), TransferResult::CannotConnect);
+    EXPECT_EQ(send(test::patternBytes(10)), firmware::TransferResult::CannotConnect);
     EXPECT_EQ(connected, 0);
 }
 
@@ -276,9 +276,9 @@ TEST_F(TransferTest, ControllerThatNeverAnswersCannotConnectWithinTheLimit) {
     LoopbackBootloader bootloader(kController, {.ending = Ending::NeverAccept});
     ASSERT_TRUE(bootloader.listening());
     const FullListenQueue queue;
-    TransferLimits limits = quick();
+    firmware::TransferLimits limits = quick();
     limits.connectMs = 300;
-    EXPECT_EQ(send(test::patternBytes(10), limits), TransferResult::CannotConnect);
+    EXPECT_EQ(send(test::patternBytes(10), limits), firmware::TransferResult::CannotConnect);
     EXPECT_EQ(connected, 0);
 }
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "FlowGuiTest.h"
-#include "app/InstallationWindow.h"
-#include "app/XLightsImportDialog.h"
+#include "app/installation/InstallationWindow.h"
+#include "app/installation/XLightsImportDialog.h"
 
 namespace glintra::test {
 namespace {
@@ -38,7 +38,7 @@ class InstallationXLightsTest : public FlowTest {
         form().openInstallationWindow();
     }
 
-    InstallationWindow& installation() { return form().installationWindow(); }
+    installation::InstallationWindow& installation() { return form().installationWindow(); }
 
     QString writeFile(const char* name, const QByteArray& text) {
         const QString path = folder.filePath(QString::fromLatin1(name));
@@ -64,9 +64,9 @@ class InstallationXLightsTest : public FlowTest {
 TEST_F(InstallationXLightsTest, ButtonsAskForTheirFileAndTellTheirListeners) {
     int exports = 0;
     int imports = 0;
-    QObject::connect(&installation(), &InstallationWindow::xLightsExportRequested,
+    QObject::connect(&installation(), &installation::InstallationWindow::xLightsExportRequested,
                      [&] { ++exports; });
-    QObject::connect(&installation(), &InstallationWindow::xLightsImportRequested,
+    QObject::connect(&installation(), &installation::InstallationWindow::xLightsImportRequested,
                      [&] { ++imports; });
     EXPECT_EQ(control<QPushButton>(&installation(), "btnXLightsExport")->text(),
               "Export to xLights...");
@@ -170,7 +170,7 @@ TEST_F(InstallationXLightsTest, SendGoesToTheControllerAndItsRowTellsWhatBecameO
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnXLightsApply")),
                           Qt::LeftButton);
         auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("gridXLightsPreview"));
-        result = grid->item(0, XLightsImportDialog::ResultColumn)->text();
+        result = grid->item(0, installation::XLightsImportDialog::ResultColumn)->text();
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnXLightsCancel")),
                           Qt::LeftButton);
     });

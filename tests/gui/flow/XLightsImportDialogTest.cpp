@@ -6,8 +6,8 @@
 
 #include "FlowGuiTest.h"
 #include "app/WindowRestoreChannel.h"
-#include "app/XLightsExport.h"
-#include "app/XLightsImportDialog.h"
+#include "app/installation/XLightsExport.h"
+#include "app/installation/XLightsImportDialog.h"
 #include "link/ControllerLink.h"
 
 namespace glintra::test {
@@ -76,25 +76,25 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
         peer.sendTo("127.0.0.1", sim::pollReply(c));
     };
     WindowRestoreChannel channel(link, [this] { link.search(); });
-    XLightsImportDialog dialog(preview, found, channel);
+    installation::XLightsImportDialog dialog(preview, found, channel);
     dialog.show();
 
     auto* grid = control<QTableWidget>(&dialog, "gridXLightsPreview");
     ASSERT_EQ(grid->rowCount(), 4);
     const QStringList states = {"Changes", "Changes", "NotFound", "LeftAlone"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(grid->item(row, XLightsImportDialog::XLightsColumn)->data(Qt::UserRole),
+        EXPECT_EQ(grid->item(row, installation::XLightsImportDialog::XLightsColumn)->data(Qt::UserRole),
                   states[row])
             << row;
     }
-    EXPECT_EQ(cell(grid, 0, XLightsImportDialog::XLightsColumn), "Stage A");
-    EXPECT_TRUE(cell(grid, 0, XLightsImportDialog::PlanColumn)
+    EXPECT_EQ(cell(grid, 0, installation::XLightsImportDialog::XLightsColumn), "Stage A");
+    EXPECT_TRUE(cell(grid, 0, installation::XLightsImportDialog::PlanColumn)
                     .contains(QStringLiteral("startUniverse: 1,2,3,4 \u2192 11,12,13,14")))
-        << cell(grid, 0, XLightsImportDialog::PlanColumn);
-    EXPECT_TRUE(cell(grid, 0, XLightsImportDialog::ControllerColumn).contains("02:47:4c:00:00:02"));
-    EXPECT_EQ(cell(grid, 2, XLightsImportDialog::PlanColumn),
+        << cell(grid, 0, installation::XLightsImportDialog::PlanColumn);
+    EXPECT_TRUE(cell(grid, 0, installation::XLightsImportDialog::ControllerColumn).contains("02:47:4c:00:00:02"));
+    EXPECT_EQ(cell(grid, 2, installation::XLightsImportDialog::PlanColumn),
               "Not found: no controller answers from 127.0.0.9");
-    EXPECT_TRUE(cell(grid, 3, XLightsImportDialog::PlanColumn).startsWith("Left alone: "));
+    EXPECT_TRUE(cell(grid, 3, installation::XLightsImportDialog::PlanColumn).startsWith("Left alone: "));
     EXPECT_TRUE(stageA.withOpcode(Opcode::Config).empty());
 
     auto* apply = control<QPushButton>(&dialog, "btnXLightsApply");
@@ -105,17 +105,17 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
     // One message each, and each row says what became of it.
     EXPECT_EQ(stageA.withOpcode(Opcode::Config).size(), 1u);
     EXPECT_EQ(stageB.withOpcode(Opcode::Config).size(), 1u);
-    EXPECT_EQ(cell(grid, 0, XLightsImportDialog::ResultColumn), "Taken and verified");
-    EXPECT_TRUE(cell(grid, 1, XLightsImportDialog::ResultColumn).contains("did not answer"))
-        << cell(grid, 1, XLightsImportDialog::ResultColumn);
-    EXPECT_EQ(cell(grid, 2, XLightsImportDialog::ResultColumn), "");
+    EXPECT_EQ(cell(grid, 0, installation::XLightsImportDialog::ResultColumn), "Taken and verified");
+    EXPECT_TRUE(cell(grid, 1, installation::XLightsImportDialog::ResultColumn).contains("did not answer"))
+        << cell(grid, 1, installation::XLightsImportDialog::ResultColumn);
+    EXPECT_EQ(cell(grid, 2, installation::XLightsImportDialog::ResultColumn), "");
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_EQ(control<QPushButton>(&dialog, "btnXLightsCancel")->text(), "Close");
 }
 
 TEST_F(XLightsDialogTest, CancelSendsNothing) {
     WindowRestoreChannel channel(link, [this] { link.search(); });
-    XLightsImportDialog dialog(preview, found, channel);
+    installation::XLightsImportDialog dialog(preview, found, channel);
     dialog.show();
     QTest::mouseClick(control<QPushButton>(&dialog, "btnXLightsCancel"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -135,7 +135,7 @@ TEST(XLightsExportWindow, TheChosenFileIsWrittenOrMergedAndTheUserToldWhat) {
 
     // A new file: written without a question.
     user.expectNamed(QStringLiteral("xlightsExportFileDialog"), chooseFile(path));
-    xlightsExportClick(nullptr, found);
+    installation::xlightsExportClick(nullptr, found);
     EXPECT_TRUE(user.allScriptsRan());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
@@ -149,7 +149,7 @@ TEST(XLightsExportWindow, TheChosenFileIsWrittenOrMergedAndTheUserToldWhat) {
     messages.shown.clear();
     messages.answers = {MessageAnswer::Yes};
     user.expectNamed(QStringLiteral("xlightsExportFileDialog"), chooseFile(path));
-    xlightsExportClick(nullptr, found);
+    installation::xlightsExportClick(nullptr, found);
     EXPECT_TRUE(user.allScriptsRan());
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::WarningYesNo);

@@ -2,7 +2,7 @@
 // no longer than asked, every pixel of the run covered once.
 #include <gtest/gtest.h>
 
-#include "app/geometry/StretchPieces.h"
+#include "app/startup/geometry/StretchPieces.h"
 
 namespace glintra::geometry {
 namespace {

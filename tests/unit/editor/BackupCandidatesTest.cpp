@@ -10,7 +10,7 @@
 #include "GoldenRecords.h"
 #include "model/ControllerRules.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 namespace {
 
 // A current controller at 10.77.0.`ip` with MAC 02-47-4c-00-00-`mac`.
@@ -90,4 +90,4 @@ TEST(BackupCandidates, ControllersWithoutAConfigurationAreLeftOutWithTheReason) 
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::restore

@@ -5,7 +5,7 @@
 
 #include "rules/config/ChipOptions.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 // The driver table codes a current controller reports for each chip, a code nobody knows, and
@@ -57,4 +57,4 @@ TEST(ChipOptions, LegacyLedTypesByChipAndFirmware) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

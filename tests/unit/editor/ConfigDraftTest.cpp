@@ -6,7 +6,7 @@
 
 #include "rules/config/ConfigDraft.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 TGlintraCtrl legacyController(const char16_t* firmware, int outputs = 16,
@@ -454,4 +454,4 @@ TEST(ConfigDraft, TheNetworkOnlyDialogAppliesTheNetworkSettingsAlone) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

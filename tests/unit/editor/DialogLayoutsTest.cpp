@@ -2,7 +2,7 @@
 
 #include "editor/geometry/DialogLayouts.h"
 
-namespace glintra::rules {
+namespace glintra::geometry {
 namespace {
 
 struct LayoutCase {
@@ -65,4 +65,4 @@ TEST(AdvancedRgbLayout, TwoColumnsOfEightRows) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::geometry

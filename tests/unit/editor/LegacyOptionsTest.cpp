@@ -2,7 +2,7 @@
 
 #include "rules/config/LegacyOptions.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 using Chips = std::vector<std::string>;
@@ -133,4 +133,4 @@ TEST(ThreeByteColourOrder, EveryItemRoundTrips) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

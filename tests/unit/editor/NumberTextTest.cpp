@@ -2,7 +2,7 @@
 
 #include "rules/config/NumberText.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 TEST(ParseWholeNumber, AcceptsSignedDecimalThatFitsIn32Bits) {
@@ -196,4 +196,4 @@ TEST(EditTo1Decimal, GammaTextIsAlwaysRewrittenInsideItsRange) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -2,7 +2,7 @@
 
 #include "rules/config/OutputLayout.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 TEST(OutputEnd, GroupsFillUniversesFromTheStartChannel) {
@@ -121,4 +121,4 @@ TEST(TabOrder, DownGoesColumnByColumnAndRightRowByRow) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -4,7 +4,7 @@
 
 #include "rules/config/PixelLimits.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 TEST(MaxPixelsPerOutput, ByGenerationLedTypeAndMode) {
@@ -114,4 +114,4 @@ TEST(Fahrenheit, RoundedToTheNearestDegree) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -8,9 +8,9 @@
 
 #include "GoldenRecords.h"
 #include "RecordExpect.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 
-namespace glintra::rules {
+namespace glintra::restore {
 
 void PrintTo(const FieldChange& c, std::ostream* os) {
     *os << c.field << ": " << c.from << " -> " << c.to;
@@ -201,4 +201,4 @@ TEST(RestoreRules, LimitsFollowWhatIsRestored) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::restore

@@ -2,7 +2,7 @@
 
 #include "rules/config/StartChannel.h"
 
-namespace glintra::rules {
+namespace glintra::config {
 namespace {
 
 struct ChannelCase {
@@ -58,4 +58,4 @@ TEST(StartChannel, StepsByOnePixelFromAValidStart) {
 }
 
 }  // namespace
-}  // namespace glintra::rules
+}  // namespace glintra::config

@@ -8,13 +8,13 @@
 namespace glintra {
 
 // Lets failing expectations print the verdict by name.
-std::ostream& operator<<(std::ostream& os, FirmwareFileCheck check) {
+std::ostream& operator<<(std::ostream& os, firmware::FirmwareFileCheck check) {
     switch (check) {
-        case FirmwareFileCheck::NotFirmware:
+        case firmware::FirmwareFileCheck::NotFirmware:
             return os << "NotFirmware";
-        case FirmwareFileCheck::Send:
+        case firmware::FirmwareFileCheck::Send:
             return os << "Send";
-        case FirmwareFileCheck::AskFirst:
+        case firmware::FirmwareFileCheck::AskFirst:
             return os << "AskFirst";
     }
     return os << "?";
@@ -43,16 +43,16 @@ TEST(FirmwareFileName, IsWhatFollowsTheLastSeparatorOfEitherKind) {
         {u"", u""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(firmwareFileName(c.path), c.name) << narrow(c.path);
+        EXPECT_EQ(firmware::firmwareFileName(c.path), c.name) << narrow(c.path);
     }
 }
 
 TEST(FirmwareFileCheck, NameAndGenerationAgainstTheModel) {
-    using enum FirmwareFileCheck;
+    using enum firmware::FirmwareFileCheck;
     const struct {
         std::u16string_view model;
         std::u16string_view name;
-        FirmwareFileCheck expected;
+        firmware::FirmwareFileCheck expected;
     } cases[] = {
         // Only a name ending in ".hex", exactly so, is firmware.
         {u"Glintra 16", u"firmware.HEX", NotFirmware},
@@ -80,7 +80,7 @@ TEST(FirmwareFileCheck, NameAndGenerationAgainstTheModel) {
         {u"", u"Glintra16_MkII.hex", Send},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(checkFirmwareFile(c.model, c.name), c.expected)
+        EXPECT_EQ(firmware::checkFirmwareFile(c.model, c.name), c.expected)
             << narrow(c.model) << " / " << narrow(c.name);
     }
 }

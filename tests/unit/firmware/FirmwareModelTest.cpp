@@ -38,8 +38,8 @@ TEST(FirmwareModelOf, IsTheDeviceListsModelColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.expected));
-        EXPECT_EQ(firmwareModelOf(c.record), c.expected);
-        EXPECT_EQ(firmwareModelOf(c.record),
+        EXPECT_EQ(firmware::firmwareModelOf(c.record), c.expected);
+        EXPECT_EQ(firmware::firmwareModelOf(c.record),
                   DeviceTable::cellsFor(c.record, '.')[DeviceTable::ModelColumn]);
     }
 }
@@ -62,7 +62,7 @@ TEST(FirmwareModelsOf, EachModelOnceInTheOrderFirstSeen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(firmwareModelsOf(c.controllers), c.expected);
+        EXPECT_EQ(firmware::firmwareModelsOf(c.controllers), c.expected);
     }
 }
 

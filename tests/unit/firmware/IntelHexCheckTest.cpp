@@ -8,13 +8,13 @@
 
 namespace glintra {
 
-void PrintTo(const HexFault& fault, std::ostream* os) {
+void PrintTo(const firmware::HexFault& fault, std::ostream* os) {
     *os << describeHexFault(fault);
 }
 
 namespace {
 
-using Kind = HexFault::Kind;
+using Kind = firmware::HexFault::Kind;
 
 std::span<const uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -49,7 +49,7 @@ TEST(IntelHexCheck, WellFormedFilesPassWithEitherLineEnding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(checkIntelHex(bytesOf(c.file)), std::nullopt);
+        EXPECT_EQ(firmware::checkIntelHex(bytesOf(c.file)), std::nullopt);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(IntelHexCheck, EachFaultIsNamedWithItsLine) {
     const struct {
         const char* what;
         std::string file;
-        HexFault fault;
+        firmware::HexFault fault;
     } cases[] = {
         {"empty file", "", {Kind::Empty, 0}},
         {"binary", std::string("\x7f" "ELF\x02\x01", 6), {Kind::NoStartCode, 1}},
@@ -90,22 +90,22 @@ TEST(IntelHexCheck, EachFaultIsNamedWithItsLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(checkIntelHex(bytesOf(c.file)), std::optional<HexFault>(c.fault));
+        EXPECT_EQ(firmware::checkIntelHex(bytesOf(c.file)), std::optional<firmware::HexFault>(c.fault));
     }
 }
 
 TEST(IntelHexCheck, FileAboveTheBoundIsTooLarge) {
     std::string file;
     const std::string record = kData1 + "\n";
-    while (file.size() <= kMaxFirmwareFileBytes) file += record;
-    EXPECT_EQ(checkIntelHex(bytesOf(file)), std::optional<HexFault>({Kind::TooLarge, 0}));
+    while (file.size() <= firmware::kMaxFirmwareFileBytes) file += record;
+    EXPECT_EQ(firmware::checkIntelHex(bytesOf(file)), std::optional<firmware::HexFault>({Kind::TooLarge, 0}));
 }
 
 TEST(IntelHexCheck, DescriptionNamesTheLineAndTheFault) {
-    EXPECT_EQ(describeHexFault({Kind::BadChecksum, 7, 0xA3, 0xA2}),
+    EXPECT_EQ(firmware::describeHexFault({Kind::BadChecksum, 7, 0xA3, 0xA2}),
               "line 7: the checksum is A3, the record needs A2");
-    EXPECT_EQ(describeHexFault({Kind::Empty, 0}), "the file is empty");
-    EXPECT_EQ(describeHexFault({Kind::DataAfterEnd, 12}),
+    EXPECT_EQ(firmware::describeHexFault({Kind::Empty, 0}), "the file is empty");
+    EXPECT_EQ(firmware::describeHexFault({Kind::DataAfterEnd, 12}),
               "line 12: data after the end-of-file record");
 }
 

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace glintra::link {
+namespace glintra::fleet {
 namespace {
 
 const QString kNet = QStringLiteral("10.77.0.0/255.255.255.0");
@@ -248,4 +248,4 @@ TEST(RememberedStoreNames, NetworkKeysAndTheDefaultPlace) {
 }
 
 }  // namespace
-}  // namespace glintra::link
+}  // namespace glintra::fleet

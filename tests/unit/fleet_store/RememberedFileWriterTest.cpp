@@ -8,7 +8,7 @@
 
 #include "link/fleet/RememberedControllerStore.h"
 
-namespace glintra::link {
+namespace glintra::fleet {
 namespace {
 
 RememberedNetworks networkOf(int controllers) {
@@ -94,4 +94,4 @@ TEST(RememberedFileWriter, TheStoresWaitingSaveFollowsItsBackgroundSave) {
 }
 
 }  // namespace
-}  // namespace glintra::link
+}  // namespace glintra::fleet

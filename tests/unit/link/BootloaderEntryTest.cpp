@@ -32,28 +32,28 @@ TEST(BootloaderEntry, EndsWithoutWaitingWhenThereIsNothingToWaitFor) {
     const struct {
         const char* name;
         TGlintraCtrl record;
-        BootloaderEntry::Outcome outcome;
+        ops::BootloaderEntry::Outcome outcome;
         SendOutcome request;
         bool messageNamesController;
     } cases[] = {
         // Nothing is sent to a controller that already answers from its bootloader.
-        {"current, in its bootloader", inBootloader(current()), BootloaderEntry::Outcome::Entered,
+        {"current, in its bootloader", inBootloader(current()), ops::BootloaderEntry::Outcome::Entered,
          SendOutcome::NotSent, false},
-        {"legacy, in its bootloader", inBootloader(legacy()), BootloaderEntry::Outcome::Entered,
+        {"legacy, in its bootloader", inBootloader(legacy()), ops::BootloaderEntry::Outcome::Entered,
          SendOutcome::NotSent, false},
         // The link has no socket: the request cannot be sent, and nobody waits a second for a
         // controller that was never asked.
-        {"current, request fails", current(), BootloaderEntry::Outcome::RequestNotSent,
+        {"current, request fails", current(), ops::BootloaderEntry::Outcome::RequestNotSent,
          SendOutcome::Failed, true},
-        {"legacy, request fails", legacy(), BootloaderEntry::Outcome::RequestNotSent,
+        {"legacy, request fails", legacy(), ops::BootloaderEntry::Outcome::RequestNotSent,
          SendOutcome::Failed, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ControllerLink unbound;
-        BootloaderEntry entry(unbound);
-        QSignalSpy finished(&entry, &BootloaderEntry::finished);
-        const BootloaderEntry::Result result = entry.run(c.record);
+        ops::BootloaderEntry entry(unbound);
+        QSignalSpy finished(&entry, &ops::BootloaderEntry::finished);
+        const ops::BootloaderEntry::Result result = entry.run(c.record);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.request, c.request);
         EXPECT_EQ(finished.count(), 1);

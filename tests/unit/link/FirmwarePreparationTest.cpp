@@ -13,8 +13,8 @@
 
 namespace glintra {
 
-std::ostream& operator<<(std::ostream& os, PreparedFirmware::Outcome outcome) {
-    using enum PreparedFirmware::Outcome;
+std::ostream& operator<<(std::ostream& os, ops::PreparedFirmware::Outcome outcome) {
+    using enum ops::PreparedFirmware::Outcome;
     switch (outcome) {
         case Ready:
             return os << "Ready";
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, PreparedFirmware::Outcome outcome) {
 
 namespace {
 
-using enum PreparedFirmware::Outcome;
+using enum ops::PreparedFirmware::Outcome;
 
 // A data record and the end-of-file record.
 const QByteArray kGoodHex = ":0300300002337A1E\r\n:00000001FF\r\n";
@@ -83,7 +83,7 @@ TEST_F(FirmwarePreparationTest, FileIsRefusedByNameThenByContent) {
     const struct {
         const char* what;
         QString path;
-        PreparedFirmware::Outcome outcome;
+        ops::PreparedFirmware::Outcome outcome;
         QString problem;
         QString reasonStart;
     } cases[] = {
@@ -114,7 +114,7 @@ TEST_F(FirmwarePreparationTest, FileIsRefusedByNameThenByContent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PreparedFirmware file = prepareFirmwareFile(c.path);
+        const ops::PreparedFirmware file = ops::prepareFirmwareFile(c.path);
         EXPECT_EQ(file.outcome, c.outcome);
         EXPECT_FALSE(file.sendable());
         EXPECT_TRUE(file.bytes.isEmpty());
@@ -132,7 +132,7 @@ TEST_F(FirmwarePreparationTest, GoodFileIsJudgedAgainstTheControllersModel) {
         const char* what;
         const char* fileName;
         std::vector<TGlintraCtrl> targets;
-        PreparedFirmware::Outcome outcome;
+        ops::PreparedFirmware::Outcome outcome;
         const char16_t* model;
     } cases[] = {
         {"no controllers yet", "Glintra16_v1.hex", {}, Ready, u""},
@@ -170,7 +170,7 @@ TEST_F(FirmwarePreparationTest, GoodFileIsJudgedAgainstTheControllersModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = write(QString::fromLatin1(c.fileName), kGoodHex);
-        const PreparedFirmware firmware = prepareFirmware(path, c.targets);
+        const ops::PreparedFirmware firmware = ops::prepareFirmware(path, c.targets);
         EXPECT_EQ(firmware.outcome, c.outcome);
         EXPECT_TRUE(firmware.sendable());
         EXPECT_EQ(firmware.bytes, kGoodHex);
@@ -193,7 +193,7 @@ TEST_F(FirmwarePreparationTest, ChecksRunInOneOrder) {
         const char* what;
         QString path;
         std::vector<TGlintraCtrl> targets;
-        PreparedFirmware::Outcome outcome;
+        ops::PreparedFirmware::Outcome outcome;
     } cases[] = {
         {"a bad name for mixed models", write(QStringLiteral("Glintra16.bin"), kGoodHex), mixed,
          NotFirmware},
@@ -206,7 +206,7 @@ TEST_F(FirmwarePreparationTest, ChecksRunInOneOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PreparedFirmware firmware = prepareFirmware(c.path, c.targets);
+        const ops::PreparedFirmware firmware = ops::prepareFirmware(c.path, c.targets);
         EXPECT_EQ(firmware.outcome, c.outcome);
         EXPECT_TRUE(firmware.bytes.isEmpty());
         if (c.outcome == MixedModels) {
@@ -215,26 +215,26 @@ TEST_F(FirmwarePreparationTest, ChecksRunInOneOrder) {
         }
     }
     // The same refusal, in the same words, when the controllers are chosen before any file.
-    EXPECT_EQ(firmwareTargetModel(mixed).refusal, mixedProblem);
-    EXPECT_EQ(firmwareTargetModel(mk2).model, QStringLiteral("Glintra 16 MkII"));
-    EXPECT_TRUE(firmwareTargetModel(mk2).refusal.isEmpty());
+    EXPECT_EQ(ops::firmwareTargetModel(mixed).refusal, mixedProblem);
+    EXPECT_EQ(ops::firmwareTargetModel(mk2).model, QStringLiteral("Glintra 16 MkII"));
+    EXPECT_TRUE(ops::firmwareTargetModel(mk2).refusal.isEmpty());
 }
 
 // A file checked once goes to a second set of controllers without being read again, and a
 // refused file stays refused.
 TEST_F(FirmwarePreparationTest, FilePreparedOnceIsJudgedForEachSetOfControllers) {
     const QString path = write(QStringLiteral("Glintra16_MkII.hex"), kGoodHex);
-    const PreparedFirmware file = prepareFirmwareFile(path);
+    const ops::PreparedFirmware file = ops::prepareFirmwareFile(path);
     ASSERT_EQ(file.outcome, Ready);
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_EQ(prepareFirmwareFor(file, std::vector{current(u"Glintra 16 MkII")}).outcome, Ready);
-    const PreparedFirmware other = prepareFirmwareFor(file, std::vector{current(u"Glintra 16")});
+    EXPECT_EQ(ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16 MkII")}).outcome, Ready);
+    const ops::PreparedFirmware other = ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16")});
     EXPECT_EQ(other.outcome, AskFirst);
     EXPECT_EQ(other.bytes, kGoodHex);
 
-    const PreparedFirmware missing = prepareFirmwareFile(path);
-    const PreparedFirmware stillMissing =
-        prepareFirmwareFor(missing, std::vector{current(u"Glintra 16 MkII")});
+    const ops::PreparedFirmware missing = ops::prepareFirmwareFile(path);
+    const ops::PreparedFirmware stillMissing =
+        ops::prepareFirmwareFor(missing, std::vector{current(u"Glintra 16 MkII")});
     EXPECT_EQ(stillMissing.outcome, CannotRead);
     EXPECT_EQ(stillMissing.problem, kCannotRead);
 }

@@ -107,8 +107,8 @@ TEST(RestorePolicy, EachControllerIsSentOnlyWhenItsSettingsChange) {
         EXPECT_EQ(dispositionOf(targets[i]), cases[i].disposition);
     }
 
-    const std::vector<const rules::RestorePlan*> sent = plansToSend(targets);
-    EXPECT_EQ(sent, (std::vector<const rules::RestorePlan*>{&targets[0].plan, &targets[5].plan}));
+    const std::vector<const restore::RestorePlan*> sent = plansToSend(targets);
+    EXPECT_EQ(sent, (std::vector<const restore::RestorePlan*>{&targets[0].plan, &targets[5].plan}));
     const DispositionCounts counts = countDispositions(targets);
     EXPECT_EQ(counts.send, 2);
     EXPECT_EQ(counts.unchanged, 1);
@@ -144,7 +144,7 @@ TEST(RestorePolicy, AnXLightsControllerIsSentOnlyWhenItsSettingsChange) {
         EXPECT_EQ(dispositionOf(c.entry), c.disposition);
         entries.push_back(c.entry);
     }
-    EXPECT_EQ(plansToSend(entries), (std::vector<const rules::RestorePlan*>{&entries[0].plan}));
+    EXPECT_EQ(plansToSend(entries), (std::vector<const restore::RestorePlan*>{&entries[0].plan}));
     const DispositionCounts counts = countDispositions(entries);
     EXPECT_EQ(counts.refused, 2);
     EXPECT_EQ(counts.leftAlone, 1);

@@ -31,15 +31,15 @@ class SourceIdentityTest : public ::testing::Test {
 };
 
 TEST_F(SourceIdentityTest, MadeOnceAndReadBackTheSame) {
-    EXPECT_EQ(sourceIdentityPath(), home_.filePath("glintra-config/sacn-cid"));
+    EXPECT_EQ(live::sourceIdentityPath(), home_.filePath("glintra-config/sacn-cid"));
     QString message;
-    const SourceIdentity first = loadSourceIdentity(&message);
+    const live::SourceIdentity first = live::loadSourceIdentity(&message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     EXPECT_NE(first.cid, e131::Cid{});
-    EXPECT_TRUE(QFile::exists(sourceIdentityPath()));
+    EXPECT_TRUE(QFile::exists(live::sourceIdentityPath()));
     EXPECT_EQ(first.name.rfind("glintra-config on ", 0), 0u) << first.name;
 
-    const SourceIdentity again = loadSourceIdentity(&message);
+    const live::SourceIdentity again = live::loadSourceIdentity(&message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     EXPECT_EQ(again.cid, first.cid);
 }
@@ -58,14 +58,14 @@ TEST_F(SourceIdentityTest, AnUnusableFileIsSetAsideNotOverwritten) {
         QDir(home_.path()).removeRecursively();
         QDir().mkpath(home_.filePath("glintra-config"));
         if (c.content.isEmpty()) {
-            QDir().mkpath(sourceIdentityPath());
+            QDir().mkpath(live::sourceIdentityPath());
         } else {
-            QFile file(sourceIdentityPath());
+            QFile file(live::sourceIdentityPath());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
         QString message;
-        const SourceIdentity identity = loadSourceIdentity(&message);
+        const live::SourceIdentity identity = live::loadSourceIdentity(&message);
         EXPECT_NE(identity.cid, e131::Cid{});
         const QStringList aside = setAside();
         ASSERT_EQ(aside.size(), 1) << message.toStdString();
@@ -77,19 +77,19 @@ TEST_F(SourceIdentityTest, AnUnusableFileIsSetAsideNotOverwritten) {
         }
         // The new CID is kept from now on.
         QString again;
-        EXPECT_EQ(loadSourceIdentity(&again).cid, identity.cid);
+        EXPECT_EQ(live::loadSourceIdentity(&again).cid, identity.cid);
         EXPECT_TRUE(again.isEmpty()) << again.toStdString();
     }
 }
 
 TEST(SourceName, CutToTheBytesThePacketHoldsAtACharacterBoundary) {
-    EXPECT_EQ(sourceNameFor("stage-pc"), "glintra-config on stage-pc");
+    EXPECT_EQ(live::sourceNameFor("stage-pc"), "glintra-config on stage-pc");
     // 18 bytes of prefix, then two-byte characters: 45 bytes leave room for 22 of them.
-    const std::string name = sourceNameFor(QString(40, QChar(0x00E9)));
+    const std::string name = live::sourceNameFor(QString(40, QChar(0x00E9)));
     EXPECT_EQ(name.size(), 62u);
     EXPECT_EQ(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUtf8().toStdString(),
               name);
-    EXPECT_EQ(sourceNameFor(QString(80, QChar('x'))).size(), 63u);
+    EXPECT_EQ(live::sourceNameFor(QString(80, QChar('x'))).size(), 63u);
 }
 
 }  // namespace

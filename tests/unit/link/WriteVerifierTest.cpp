@@ -10,7 +10,7 @@
 #include "link/ControllerLink.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/WriteCheck.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 #include "protocol/PollReply.h"
 #include "rules/fleet/ControllerName.h"
 

@@ -10,8 +10,6 @@
 
 namespace glintra::live::testing {
 
-using kProtocolArtNet;
-using kProtocolSacn;
 
 // A small fleet, rows made by the patch's own rules:
 //   10.0.0.1  RGB, sACN, per-output table

@@ -7,8 +7,6 @@
 namespace glintra::live {
 namespace {
 
-using testing::kProtocolArtNet;
-using testing::kProtocolSacn;
 using testing::Lit;
 
 constexpr Colour kC = {10, 20, 30, 40};  // RGB outputs take 10, 20, 30; RGBW ones all four

@@ -1,4 +1,4 @@
-#include "model/ConfigAssignment.h"
+#include "model/config/ConfigAssignment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/ConfigCompare.h"
+#include "model/config/ConfigCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "../protocol/GoldenRecords.h"
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 
 namespace glintra::config {
 

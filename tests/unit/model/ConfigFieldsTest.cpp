@@ -1,4 +1,4 @@
-#include "model/ConfigFields.h"
+#include "model/config/ConfigFields.h"
 
 #include <gtest/gtest.h>
 

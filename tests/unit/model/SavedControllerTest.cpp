@@ -1,4 +1,4 @@
-#include "model/SavedController.h"
+#include "model/config/SavedController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,38 @@
+#include "app/installation/XLightsActions.h"
+
+#include <QFileDialog>
+
+#include "app/installation/XLightsImportDialog.h"
+#include "link/ops/XLightsOperation.h"
+#include "ui/MessageBoxes.h"
+
+namespace glintra::installation {
+
+QString chooseXLightsImport(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Import from xLights"));
+    dialog.setObjectName(QStringLiteral("xlightsImportFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("xLights networks (*.xml)"), QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void importFromXLights(QWidget* parent, const QString& path, std::span<const TGlintraCtrl> found,
+                       ops::RestoreChannel& channel) {
+    // The whole file is read, checked and planned before any controller is sent anything.
+    ops::XLightsImportPreview preview = ops::readXLightsImport(path);
+    ops::planXLightsImport(preview, found);
+    if (!preview.ok()) {
+        MessageBoxes::show(parent, MessageKind::Error,
+                           preview.error + QStringLiteral(". Nothing was sent."));
+        return;
+    }
+    // Modal: the preview it shows lives on this stack.
+    XLightsImportDialog dialog(preview, found, channel, parent);
+    dialog.exec();
+}
+
+}  // namespace glintra::installation
