@@ -8,12 +8,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 #include <memory>
 
 #include "GuiTestSupport.h"
@@ -25,6 +27,7 @@
 #include "app/ProgramWindows.h"
 #include "app/installation/StatusColours.h"
 #include "firmware/TFleetFirmware.h"
+#include "model/NetworkAddress.h"
 
 namespace glintra {
 namespace {
@@ -200,6 +203,40 @@ TEST_F(FleetOnSim, PatchViewShowsTheOverlapAndExportsIt) {
         << conflictsCsv.toStdString();
     EXPECT_TRUE(conflictsCsv.contains("Universe overlap")) << conflictsCsv.toStdString();
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// netns-run --fleet fleets/patch-out-of-order.json, with glintra's path in GLINTRA_CLI_BIN: a
+// fleet that answers out of address order, with overlaps, a shared nickname, a shared static
+// address and texts a spreadsheet must not take for formulas. The window's two files are, byte
+// for byte, what `glintra patch --csv` prints (the patch, a blank line, the conflicts).
+TEST_F(FleetOnSim, PatchExportIsWhatGlintraPatchPrints) {
+    searchFor(4);
+    std::vector<uint32_t> arrival;
+    for (const TGlintraCtrl& c : window().PControllers()) arrival.push_back(toUint32(c.CurrentIP));
+    // An export in the order of arrival would list this fleet otherwise than the command line.
+    ASSERT_FALSE(std::is_sorted(arrival.begin(), arrival.end()));
+
+    const QString path = scratchFile("patch.csv");
+    installation().patchView().setSaveFileChooser([&](QWidget*) { return path; });
+    control<QPushButton>(&installation(), "btnExportPatch")->click();
+    QFile patch(path);
+    QFile conflicts(installation::PatchView::conflictsPathFor(path));
+    ASSERT_TRUE(patch.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(conflicts.open(QIODevice::ReadOnly));
+    const QByteArray fromWindow = patch.readAll() + "\r\n" + conflicts.readAll();
+    for (const char* kind : {"Universe overlap", "Same nickname", "Same static address"}) {
+        EXPECT_TRUE(fromWindow.contains(kind)) << kind;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    // The command line takes the controllers' port: the window goes first.
+    windows.reset();
+
+    QProcess glintra;
+    glintra.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), {"patch", "--csv"});
+    glintra.closeWriteChannel();
+    ASSERT_TRUE(glintra.waitForFinished(60000));
+    EXPECT_EQ(glintra.exitCode(), 1) << glintra.readAllStandardError().toStdString();
+    EXPECT_EQ(glintra.readAllStandardOutput().toStdString(), fromWindow.toStdString());
 }
 
 // netns-run --sim-args "--count 12": twelve controllers on factory universes overlap on every
