@@ -55,12 +55,14 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "logo-pixels: cannot write %s\n", argv[1]);
         return 1;
     }
-    out.write("// Written by tools/logo_pixels.cpp from src/resources/images: do not edit.\n"
-              "#include \"app/startup/LogoPixels.h\"\n\n"
-              "#include <iterator>\n\n"
-              "namespace glintra::startup {\n\nnamespace {\n\n");
+    out.write(
+        "// Written by tools/logo_pixels.cpp from src/resources/images: do not edit.\n"
+        "#include \"app/startup/LogoPixels.h\"\n\n"
+        "#include <iterator>\n\n"
+        "namespace glintra::startup {\n\nnamespace {\n\n");
     out.write(arrays);
-    out.write(table + "};\n\n}  // namespace\n\n"
+    out.write(table +
+              "};\n\n}  // namespace\n\n"
               "const LogoPixels* logoPixels(std::string_view name) {\n"
               "    for (const LogoPixels& logo : kLogos) {\n"
               "        if (name == logo.name) return &logo;\n"

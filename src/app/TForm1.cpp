@@ -2,12 +2,12 @@
 #include "app/BackupRestore.h"
 #include "app/BrandLogo.h"
 #include "app/ConfigFlow.h"
-#include "app/installation/FleetTracker.h"
 #include "app/LazyRowHeights.h"
-#include "app/startup/RegularFaceHeader.h"
 #include "app/RepaintPacer.h"
-#include "app/startup/StretchedFrameStyle.h"
 #include "app/WriteCheckReport.h"
+#include "app/installation/FleetTracker.h"
+#include "app/startup/RegularFaceHeader.h"
+#include "app/startup/StretchedFrameStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -442,7 +442,8 @@ void TForm1::finishBuilding() {
 }
 
 void TForm1::diagnosticTabInit() {
-    gridDiagnostic->setHorizontalHeader(new startup::RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
+    gridDiagnostic->setHorizontalHeader(
+        new startup::RegularFaceHeader(Qt::Horizontal, gridDiagnostic));
     startup::useStretchedFrames(gridDiagnostic->horizontalHeader());
     gridDiagnostic->setColumnCount(4);
     gridDiagnostic->setHorizontalHeaderLabels(
@@ -558,8 +559,8 @@ void TForm1::SetSelectedController() {
     if (row < 0 || static_cast<std::size_t>(row) >= deviceList_->table().rowCount()) return;
     const int32_t index = deviceList_->table().recordOfRow(row);
     link_->select(index);
-    selectedControllerModel_ =
-        QString::fromStdU16String(firmware::firmwareModelOf(deviceList_->table().controllers()[index]));
+    selectedControllerModel_ = QString::fromStdU16String(
+        firmware::firmwareModelOf(deviceList_->table().controllers()[index]));
 }
 
 int32_t TForm1::SelectedController() const {

@@ -12,8 +12,8 @@
 #include "app/PictureCollection.h"
 #include "link/Adapters.h"
 #include "model/BuildConstants.h"
-#include "model/config/ConfigCompare.h"
 #include "model/DeviceTable.h"
+#include "model/config/ConfigCompare.h"
 #include "protocol/Announcements.h"
 #include "rules/config/ConfigDraft.h"
 

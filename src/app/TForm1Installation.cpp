@@ -5,9 +5,9 @@
 #include <QShortcut>
 #include <QTableView>
 
+#include "app/TForm1.h"
 #include "app/installation/FleetTracker.h"
 #include "app/installation/InstallationWindow.h"
-#include "app/TForm1.h"
 #include "firmware/TFleetFirmware.h"
 #include "link/ControllerLink.h"
 #include "link/ops/FirmwarePreparation.h"
@@ -46,11 +46,11 @@ class EnterOpens : public QObject {
 void TForm1::buildInstallation() {
     // Remembering the controllers each search finds starts now; the window that shows them
     // waits until it is first opened.
-    fleetTracker_ = new installation::FleetTracker(*link_, [this] { return currentAdapter(); },
-                                     settings_.rememberedFile.isEmpty()
-                                         ? fleet::RememberedControllerStore::defaultFilePath()
-                                         : settings_.rememberedFile,
-                                     this);
+    fleetTracker_ = new installation::FleetTracker(
+        *link_, [this] { return currentAdapter(); },
+        settings_.rememberedFile.isEmpty() ? fleet::RememberedControllerStore::defaultFilePath()
+                                           : settings_.rememberedFile,
+        this);
     connect(btnInstallation, &QPushButton::clicked, this, &TForm1::openInstallationWindow);
     shortcutInstallation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     shortcutInstallation->setObjectName(QStringLiteral("shortcutInstallation"));

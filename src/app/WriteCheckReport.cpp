@@ -7,9 +7,9 @@
 #include "link/ControllerSends.h"
 #include "link/WriteVerifier.h"
 #include "link/ops/ControllerTimings.h"
-#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
+#include "model/config/ConfigFields.h"
 
 namespace glintra {
 
@@ -62,8 +62,8 @@ void WriteCheckReport::disagreed(const TGlintraCtrl& sent,
     sinks_.errorRow(deviceLines(sent),
                     QStringLiteral("The controller did not take every setting sent: %1")
                         .arg(differencesText(differences)));
-    sinks_.status(QStringLiteral("%1 did not take: %2")
-                      .arg(nameOf(sent), fields.join(QStringLiteral(", "))));
+    sinks_.status(
+        QStringLiteral("%1 did not take: %2").arg(nameOf(sent), fields.join(QStringLiteral(", "))));
 }
 
 void WriteCheckReport::unanswered(const TGlintraCtrl& sent) {

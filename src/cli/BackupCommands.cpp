@@ -115,8 +115,8 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
             if (!index) return kFailed;
             const TGlintraCtrl& record = session.replies()[*index];
             if (const std::string problem = config::backupProblem(record); !problem.empty()) {
-                return session.fail(QStringLiteral("cannot back up %1: %2")
-                                        .arg(nameOf(record), fromUtf8(problem)));
+                return session.fail(
+                    QStringLiteral("cannot back up %1: %2").arg(nameOf(record), fromUtf8(problem)));
             }
             found.push_back(record);
         }
@@ -199,7 +199,7 @@ ExitCode runRestore(Session& session, const Invocation& invocation) {
                     QStringLiteral("%1; name the one to restore onto with --only %2 --to ADDRESS")
                         .arg(fromUtf8(
                                  restore::answeredTwiceText({saved.identity.mac, target.addresses},
-                                                          macOf(saved).toStdString())),
+                                                            macOf(saved).toStdString())),
                              macOf(saved)));
                 break;
             case ops::RestoreTarget::State::Refused:

@@ -8,10 +8,10 @@
 #include "cli/Values.h"
 #include "link/ControllerName.h"
 #include "link/ControllerSends.h"
-#include "model/config/ConfigFields.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
+#include "model/config/ConfigFields.h"
 #include "rules/fleet/AddressOrder.h"
 
 namespace glintra::cli {

@@ -113,8 +113,8 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
     if (const auto text = invocation.value("--parallel")) {
         const auto parsed = parseParallel(*text, ops::FirmwareBatch::kMaxParallel);
         if (!parsed) {
-            return session.usage(QStringLiteral("--parallel takes 1 to %1")
-                                     .arg(ops::FirmwareBatch::kMaxParallel));
+            return session.usage(
+                QStringLiteral("--parallel takes 1 to %1").arg(ops::FirmwareBatch::kMaxParallel));
         }
         parallel = *parsed;
     }
@@ -146,25 +146,24 @@ ExitCode runFirmware(Session& session, const Invocation& invocation) {
                      [&](std::size_t i, ops::FirmwareBatch::Status status) {
                          const TGlintraCtrl& t = batch.targets()[i];
                          if (status == ops::FirmwareBatch::Status::EnteringBootloader) {
-                             session.out() << "Starting the bootloader of " << nameOf(t)
-                                           << Qt::endl;
+                             session.out()
+                                 << "Starting the bootloader of " << nameOf(t) << Qt::endl;
                          }
                      });
     QObject::connect(&batch, &ops::FirmwareBatch::updateFinished,
                      [&](std::size_t, const ops::FirmwareUpdate::Result& result) {
                          if (one) progress.finish();
                          if (result.updated) {
-                             session.out() << "Update sent to " << nameOf(result.target)
-                                           << Qt::endl;
+                             session.out()
+                                 << "Update sent to " << nameOf(result.target) << Qt::endl;
                          } else {
                              session.fail(failureLine(result));
                          }
                      });
-    QObject::connect(&batch, &ops::FirmwareBatch::connected,
-                     [&](std::size_t, const TGlintraCtrl& target) {
-                         session.out() << "Connected to " << nameOf(target) << ", sending "
-                                       << path << Qt::endl;
-                     });
+    QObject::connect(
+        &batch, &ops::FirmwareBatch::connected, [&](std::size_t, const TGlintraCtrl& target) {
+            session.out() << "Connected to " << nameOf(target) << ", sending " << path << Qt::endl;
+        });
     QObject::connect(&batch, &ops::FirmwareBatch::progress,
                      [&](std::size_t, qint64 sent, qint64 total) {
                          if (one) progress.update(sent, total);

@@ -9,9 +9,9 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
+#include "cli/Values.h"
 #include "link/ControllerName.h"
 #include "link/live/LightPlan.h"
-#include "cli/Values.h"
 #include "link/live/LiveSender.h"
 #include "rules/fleet/PatchRows.h"
 

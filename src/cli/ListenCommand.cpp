@@ -24,7 +24,7 @@ namespace {
 QString universeText(live::UniverseKey key) {
     return QStringLiteral("%1 %2")
         .arg(key.protocol == kProtocolSacn ? QStringLiteral("sACN universe")
-                                                  : QStringLiteral("Art-Net port address"))
+                                           : QStringLiteral("Art-Net port address"))
         .arg(key.universe);
 }
 
@@ -35,7 +35,8 @@ QString addressText(uint32_t address) {
 QString sourceText(live::UniverseKey key, const live::SourceState& s) {
     if (key.protocol == kProtocolArtNet) return addressText(s.address);
     return QStringLiteral("\"%1\" %2 (CID %3, priority %4)")
-        .arg(printable(QString::fromStdString(s.name)), addressText(s.address), live::cidText(s.cid))
+        .arg(printable(QString::fromStdString(s.name)), addressText(s.address),
+             live::cidText(s.cid))
         .arg(s.priority);
 }
 

@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "link/backup/BackupFile.h"
-#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
+#include "model/config/ConfigFields.h"
 #include "model/config/SavedController.h"
 
 namespace glintra::cli {

@@ -19,7 +19,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 constexpr int kRowsPerTab = 16;
@@ -275,10 +274,10 @@ void TGlintraAdv::CalculateSimpleOutputs(int count) {
     if (!draft) return;
     const config::SimpleStart& start = draft->simpleStart;
     config::calculateSimpleOutputs(draft->record, count,
-                                  {.universe = start.universe,
-                                   .channel = start.channel,
-                                   .pixels = start.pixels,
-                                   .fourColour = draft->fourColour()});
+                                   {.universe = start.universe,
+                                    .channel = start.channel,
+                                    .pixels = start.pixels,
+                                    .fourColour = draft->fourColour()});
 }
 
 void TGlintraAdv::updateEnds() {
@@ -294,7 +293,7 @@ void TGlintraAdv::updateEnds() {
         }
         const config::UniverseChannel start{valueOf(universes[i], 1), valueOf(channels[i], 1)};
         previousEnd = config::outputEnd(start, valueOf(nodes[i], kDefaultPixels),
-                                       valueOf(grouping[i], kDefaultGroup), fourColour);
+                                        valueOf(grouping[i], kDefaultGroup), fourColour);
         setValue(end_universes[i], previousEnd.universe);
         setValue(end_channels[i], previousEnd.channel);
     }
@@ -361,14 +360,15 @@ void TGlintraAdv::startUnivExit(int row) {
 
 void TGlintraAdv::startChanExit(int row) {
     setTextIfChanged(channels[row], config::validateStartChannel(utf8(channels[row]->text()),
-                                                                context_.fourColourPixels()));
+                                                                 context_.fourColourPixels()));
     updateEnds();
 }
 
 void TGlintraAdv::numNodesExit(int row) {
     const int32_t limit = maxPixelsPerOutput();
     setTextIfChanged(
-        nodes[row], config::repairColumn(utf8(nodes[row]->text()), {kDefaultPixels, 0, limit}).text);
+        nodes[row],
+        config::repairColumn(utf8(nodes[row]->text()), {kDefaultPixels, 0, limit}).text);
     updateEnds();
 }
 

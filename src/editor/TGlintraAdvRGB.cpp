@@ -11,7 +11,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 constexpr int kClientWidth = 416;

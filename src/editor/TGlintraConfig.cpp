@@ -14,7 +14,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 constexpr int kClientWidth = 404;

@@ -20,7 +20,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 // The Misc tab without and with the fan row.

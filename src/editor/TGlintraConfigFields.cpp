@@ -20,7 +20,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 constexpr config::WholeRange kOctet{0, 0, 255};
@@ -106,9 +105,9 @@ int32_t TGlintraConfig::editToInt(QLineEdit* editBox, int32_t min, int32_t max) 
 }
 
 float TGlintraConfig::editTo1DecimalSingle(QLineEdit* editBox, float min, float max) {
-    const config::TenthsRepair result =
-        config::editTo1Decimal(utf8(editBox->text()), decimalSeparator(),
-                              config::roundHalfEven(min * 10.0), config::roundHalfEven(max * 10.0));
+    const config::TenthsRepair result = config::editTo1Decimal(
+        utf8(editBox->text()), decimalSeparator(), config::roundHalfEven(min * 10.0),
+        config::roundHalfEven(max * 10.0));
     setTextIfChanged(editBox, result.text);
     return static_cast<float>(result.tenths) / 10.0f;
 }
@@ -176,19 +175,19 @@ void TGlintraConfig::updateFahrenheit() {
 
 void TGlintraConfig::txtStartChanValidate() {
     setTextIfChanged(txtStartChan, config::validateStartChannel(utf8(txtStartChan->text()),
-                                                               context_.fourColourPixels()));
+                                                                context_.fourColourPixels()));
 }
 
 void TGlintraConfig::btnChanUpClick() {
     setTextIfChanged(txtStartChan,
                      config::stepStartChannel(utf8(txtStartChan->text()),
-                                             context_.fourColourPixels(), config::Step::Up));
+                                              context_.fourColourPixels(), config::Step::Up));
 }
 
 void TGlintraConfig::btnChanDownClick() {
     setTextIfChanged(txtStartChan,
                      config::stepStartChannel(utf8(txtStartChan->text()),
-                                             context_.fourColourPixels(), config::Step::Down));
+                                              context_.fourColourPixels(), config::Step::Down));
 }
 
 void TGlintraConfig::trackGammaChange(GammaColour colour) {

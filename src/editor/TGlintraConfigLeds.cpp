@@ -16,7 +16,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 // The LED group's rows are this far apart; a row left out moves the rows below it up.

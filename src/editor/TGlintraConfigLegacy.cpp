@@ -23,7 +23,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 constexpr uint16_t kPoweredWithoutReading = 0xFFFF;

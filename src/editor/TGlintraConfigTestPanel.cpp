@@ -21,7 +21,6 @@
 
 namespace glintra {
 
-
 namespace {
 
 // Test modes by their index in the test list.

@@ -37,10 +37,12 @@ TFleetFirmware::TFleetFirmware(FleetFirmwareContext context, QWidget* parent)
     : QDialog(parent), context_(std::move(context)) {
     batch_ = new ops::FirmwareBatch(*context_.channel, context_.limits, this);
     connect(batch_, &ops::FirmwareBatch::statusChanged, this, &TFleetFirmware::showStatus);
-    connect(batch_, &ops::FirmwareBatch::progress, this, [this](std::size_t i, qint64 sent, qint64 size) {
-        if (size <= 0 || batch_->status(i) != Status::Sending) return;
-        setStatusText(i, QStringLiteral("Sending %1%").arg(std::min(sent, size) * 100 / size));
-    });
+    connect(batch_, &ops::FirmwareBatch::progress, this,
+            [this](std::size_t i, qint64 sent, qint64 size) {
+                if (size <= 0 || batch_->status(i) != Status::Sending) return;
+                setStatusText(i,
+                              QStringLiteral("Sending %1%").arg(std::min(sent, size) * 100 / size));
+            });
     setObjectName(QStringLiteral("FleetFirmware"));
     setWindowTitle(QStringLiteral("Firmware Update for Several Controllers"));
     setModal(true);

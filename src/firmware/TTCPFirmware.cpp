@@ -124,7 +124,8 @@ void TTCPFirmware::UpdateClick() {
         MessageBoxes::show(this, MessageKind::Error, kDeviceGone);
         return;
     }
-    const ops::PreparedFirmware firmware = ops::prepareFirmware(FileDisplay->text(), {controller, 1});
+    const ops::PreparedFirmware firmware =
+        ops::prepareFirmware(FileDisplay->text(), {controller, 1});
     if (showFirmwareRefusal(this, firmware)) return;
     if (firmware.outcome == ops::PreparedFirmware::Outcome::AskFirst) {
         WarnInvalidFirmware(firmware.bytes);
@@ -170,7 +171,8 @@ void TTCPFirmware::SendEthFirmware(const QByteArray& firmware) {
     });
     connect(&update, &ops::FirmwareUpdate::progress, this, &TTCPFirmware::showProgress);
     setTransferring(true);
-    const ops::FirmwareUpdate::Result result = update.run(to, firmware, ops::FirmwareUpdate::Entry::Skip);
+    const ops::FirmwareUpdate::Result result =
+        update.run(to, firmware, ops::FirmwareUpdate::Entry::Skip);
     setTransferring(false);
     lblStatus->hide();
     progressTransfer->hide();

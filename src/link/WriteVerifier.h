@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/config/ConfigCompare.h"
 #include "model/GlintraCtrl.h"
+#include "model/config/ConfigCompare.h"
 
 class QTimer;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/ControllerRules.h"
+#include "model/LayoutVersions.h"
 #include "protocol/ByteReader.h"
 #include "protocol/Header.h"
-#include "model/LayoutVersions.h"
 #include "protocol/TextBytes.h"
 
 namespace glintra {

@@ -1,9 +1,9 @@
 #include "protocol/CommandMessages.h"
 
 #include "model/ControllerRules.h"
+#include "model/LayoutVersions.h"
 #include "protocol/ByteWriter.h"
 #include "protocol/Header.h"
-#include "model/LayoutVersions.h"
 
 namespace glintra {
 

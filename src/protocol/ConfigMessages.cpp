@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "model/ControllerRules.h"
+#include "model/LayoutVersions.h"
 #include "protocol/ByteWriter.h"
 #include "protocol/Header.h"
-#include "model/LayoutVersions.h"
 #include "protocol/TextBytes.h"
 
 namespace glintra {

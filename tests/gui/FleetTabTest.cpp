@@ -19,11 +19,11 @@
 #include <sys/stat.h>
 
 #include "GuiTestSupport.h"
+#include "app/TForm1.h"
 #include "app/installation/FleetTab.h"
 #include "app/installation/HealthLimitsFile.h"
 #include "app/installation/InstallationWindow.h"
 #include "app/installation/StatusColours.h"
-#include "app/TForm1.h"
 #include "link/ExtraPollAddresses.h"
 #include "sim/ReplyWriters.h"
 #include "sim/SimController.h"
@@ -96,14 +96,18 @@ TEST_F(FleetTabTest, HealthIsShownInWordsAndInColoursThatFollowThePalette) {
     auto* view = control<QTableView>(window.get(), "gridFleet");
     view->sortByColumn(installation::FleetModel::HealthColumn, Qt::DescendingOrder);
     EXPECT_EQ(fleetCell(*window, 0, installation::FleetModel::NicknameColumn), "hot");
-    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn).startsWith("Error: Temperature"))
+    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn)
+                    .startsWith("Error: Temperature"))
         << fleetCell(*window, 0, installation::FleetModel::HealthColumn);
     EXPECT_EQ(fleetCell(*window, 1, installation::FleetModel::HealthColumn), "OK");
 
     const auto colourOf = [&](int row) {
-        return view->model()->index(row, installation::FleetModel::HealthColumn).data(Qt::ForegroundRole);
+        return view->model()
+            ->index(row, installation::FleetModel::HealthColumn)
+            .data(Qt::ForegroundRole);
     };
-    EXPECT_EQ(colourOf(0).value<QColor>(), installation::severityColour(fleet::Severity::Error, QPalette()));
+    EXPECT_EQ(colourOf(0).value<QColor>(),
+              installation::severityColour(fleet::Severity::Error, QPalette()));
     EXPECT_FALSE(colourOf(1).isValid());  // OK keeps the palette's own text colour
 
     window->setPalette(darkPalette());
@@ -169,9 +173,11 @@ TEST_F(FleetTabTest, HealthLimitsComeFromTheSettingsFileAndABadLineIsShown) {
     searchWith(*window, {controllerAt(2, u"warm", 235), controllerAt(3, u"hot", 1000)});
     auto* view = control<QTableView>(window.get(), "gridFleet");
     view->sortByColumn(installation::FleetModel::HealthColumn, Qt::DescendingOrder);
-    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn).startsWith("Error: Temperature"))
+    EXPECT_TRUE(fleetCell(*window, 0, installation::FleetModel::HealthColumn)
+                    .startsWith("Error: Temperature"))
         << fleetCell(*window, 0, installation::FleetModel::HealthColumn);
-    EXPECT_TRUE(fleetCell(*window, 1, installation::FleetModel::HealthColumn).startsWith("Warning: Temperature"))
+    EXPECT_TRUE(fleetCell(*window, 1, installation::FleetModel::HealthColumn)
+                    .startsWith("Warning: Temperature"))
         << fleetCell(*window, 1, installation::FleetModel::HealthColumn);
 
     // Without the file the limits are the built-in ones and nothing is said.

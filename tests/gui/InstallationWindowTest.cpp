@@ -22,12 +22,12 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "app/TForm1.h"
 #include "app/installation/FleetTab.h"
 #include "app/installation/FleetTracker.h"
 #include "app/installation/InstallationWindow.h"
 #include "app/installation/LiveView.h"
 #include "app/installation/PatchView.h"
-#include "app/TForm1.h"
 #include "app/installation/UniverseMapView.h"
 #include "app/installation/WindowPlacement.h"
 #include "link/map/UniverseMapPicture.h"
@@ -274,7 +274,8 @@ TEST(WindowPlacement, OpensWhereSavedWhenItCanBeReached) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(installation::placedOnScreens(c.saved, {primary, second}, primary, fallback), c.placed);
+        EXPECT_EQ(installation::placedOnScreens(c.saved, {primary, second}, primary, fallback),
+                  c.placed);
     }
 }
 
@@ -369,10 +370,9 @@ TEST_F(InstallationWindowTest, MapFollowsTheSearchAndAClickSelectsThePatchRow) {
     auto* grid = control<QTableView>(&installation, "gridPatch");
     const QModelIndexList selected = grid->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(
-        grid->model()->index(selected[0].row(), 2).data().toString(),
-        QString::fromStdString(
-            addressText(installation.patchView().controllers()[patchRow.controller].CurrentIP)));
+    EXPECT_EQ(grid->model()->index(selected[0].row(), 2).data().toString(),
+              QString::fromStdString(addressText(
+                  installation.patchView().controllers()[patchRow.controller].CurrentIP)));
     EXPECT_EQ(grid->model()->index(selected[0].row(), 3).data().toInt(), patchRow.output);
 
     const QSize before = canvas->size();

@@ -19,9 +19,9 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "app/TForm1.h"
 #include "app/startup/RegularFaceHeader.h"
 #include "app/startup/StretchedFrameStyle.h"
-#include "app/TForm1.h"
 
 namespace glintra {
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <optional>
 
-#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
+#include "model/LayoutVersions.h"
+#include "model/config/ConfigFields.h"
 #include "protocol/Announcements.h"
 #include "protocol/CommandMessages.h"
 #include "protocol/Header.h"
 #include "protocol/Inbound.h"
-#include "model/LayoutVersions.h"
 #include "protocol/PollReply.h"
 #include "sim/MessageAppliers.h"
 

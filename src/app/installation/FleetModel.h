@@ -4,9 +4,9 @@
 #include <QPalette>
 #include <vector>
 
-#include "rules/fleet/HealthRules.h"
 #include "link/fleet/RememberedController.h"
 #include "model/GlintraCtrl.h"
+#include "rules/fleet/HealthRules.h"
 
 namespace glintra::installation {
 

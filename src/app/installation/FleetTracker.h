@@ -29,8 +29,7 @@ class FleetTracker : public QObject {
   public:
     // Reads the remembered controllers and the extra poll addresses; a file that cannot be
     // read is told in a message box over `owner` once the event loop runs.
-    FleetTracker(ControllerLink& link, CurrentAdapter adapter, QString storePath,
-                 QWidget* owner);
+    FleetTracker(ControllerLink& link, CurrentAdapter adapter, QString storePath, QWidget* owner);
     // Writes what is remembered but not written yet.
     ~FleetTracker() override;
 

@@ -11,12 +11,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/WindowRestoreChannel.h"
 #include "app/installation/FleetTab.h"
 #include "app/installation/LiveView.h"
 #include "app/installation/PatchView.h"
 #include "app/installation/UniverseMapView.h"
 #include "app/installation/WindowPlacement.h"
-#include "app/WindowRestoreChannel.h"
 #include "app/installation/XLightsActions.h"
 #include "app/installation/XLightsExport.h"
 #include "link/ControllerLink.h"

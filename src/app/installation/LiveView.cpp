@@ -24,8 +24,16 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 
-enum Column { UniverseColumn, SourceColumn, AddressColumn, PriorityColumn, RateColumn,
-              ErrorsColumn, StateColumn, ColumnCount };
+enum Column {
+    UniverseColumn,
+    SourceColumn,
+    AddressColumn,
+    PriorityColumn,
+    RateColumn,
+    ErrorsColumn,
+    StateColumn,
+    ColumnCount
+};
 
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -66,8 +74,8 @@ LiveView::LiveView(QWidget* parent)
     lblLiveState_->setTextFormat(Qt::PlainText);
     lblLiveMonitor_->setTextFormat(Qt::PlainText);
 
-    for (live::Pattern p : {live::Pattern::Outputs, live::Pattern::Walk, live::Pattern::Solid,
-                            live::Pattern::Bars}) {
+    for (live::Pattern p :
+         {live::Pattern::Outputs, live::Pattern::Walk, live::Pattern::Solid, live::Pattern::Bars}) {
         comboPattern_->addItem(QString::fromStdString(std::string(live::patternName(p))),
                                static_cast<int>(p));
     }
@@ -200,8 +208,9 @@ void LiveView::startSending() {
     }
     QStringList parts;
     for (const auto& [protocol, count] : plan.universesPerProtocol) {
-        parts << tr("%1 universe(s) of %2").arg(count).arg(
-                     QString::fromStdString(fleet::protocolName(protocol)));
+        parts << tr("%1 universe(s) of %2")
+                     .arg(count)
+                     .arg(QString::fromStdString(fleet::protocolName(protocol)));
     }
     QString status = tr("Sending %1 at %2 frames/s from %3")
                          .arg(parts.join(QStringLiteral(", ")))
@@ -265,28 +274,26 @@ void LiveView::refreshSources() {
         const QString universe =
             QStringLiteral("%1 %2")
                 .arg(u.key.protocol == kProtocolSacn ? QStringLiteral("sACN")
-                                                            : QStringLiteral("Art-Net"))
+                                                     : QStringLiteral("Art-Net"))
                 .arg(u.key.universe);
-        QString state = u.conflict   ? tr("Conflict: sources fight")
-                        : u.silent() ? tr("In the patch; nobody sends")
+        QString state = u.conflict    ? tr("Conflict: sources fight")
+                        : u.silent()  ? tr("In the patch; nobody sends")
                         : u.unheard() ? tr("No controller found listens")
                                       : QString();
         if (u.sources.empty()) rows.push_back({universe, {}, {}, {}, {}, {}, state});
         for (const live::SourceState& s : u.sources) {
             const bool sacn = u.key.protocol == kProtocolSacn;
-            rows.push_back({universe,
-                            sacn ? QStringLiteral("%1 (%2)")
-                                       .arg(QString::fromStdString(s.name), live::cidText(s.cid))
-                                 : QString(),
-                            QHostAddress(s.address).toString(),
-                            sacn ? QString::number(s.priority) : QString(),
-                            QString::number(s.framesPerSecond, 'f', 1),
-                            QString::number(s.sequenceErrors),
-                            state.isEmpty() ? tr("seen %1 s ago")
-                                                  .arg(static_cast<double>(now - s.lastSeenMs) /
-                                                           1000.0,
-                                                       0, 'f', 1)
-                                            : state});
+            rows.push_back(
+                {universe,
+                 sacn ? QStringLiteral("%1 (%2)").arg(QString::fromStdString(s.name),
+                                                      live::cidText(s.cid))
+                      : QString(),
+                 QHostAddress(s.address).toString(), sacn ? QString::number(s.priority) : QString(),
+                 QString::number(s.framesPerSecond, 'f', 1), QString::number(s.sequenceErrors),
+                 state.isEmpty()
+                     ? tr("seen %1 s ago")
+                           .arg(static_cast<double>(now - s.lastSeenMs) / 1000.0, 0, 'f', 1)
+                     : state});
         }
     }
     tableLiveSources_->setRowCount(static_cast<int>(rows.size()));

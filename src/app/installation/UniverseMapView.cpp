@@ -74,9 +74,9 @@ void UniverseMapCanvas::wheelEvent(QWheelEvent* event) {
 UniverseMapView::UniverseMapView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UniverseMapView"));
     chooseFile_ = [](QWidget* owner) {
-        return QFileDialog::getSaveFileName(owner, QStringLiteral("Export Map"),
-                                            QStringLiteral("universe-map.svg"),
-                                            QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png)"));
+        return QFileDialog::getSaveFileName(
+            owner, QStringLiteral("Export Map"), QStringLiteral("universe-map.svg"),
+            QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png)"));
     };
     auto named = [](QWidget* w, const char* name, const char* accessible) {
         w->setObjectName(QString::fromLatin1(name));

@@ -118,10 +118,10 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
         name->setData(Qt::UserRole, stateName(entry.state));
         grid_->setItem(row, XLightsColumn, name);
         grid_->setItem(row, AddressColumn, plainItem(QString::fromStdString(entry.ip)));
-        grid_->setItem(row, ControllerColumn,
-                       plainItem(entry.listed && *entry.listed < found.size()
-                                     ? nameOf(found[*entry.listed])
-                                     : QString()));
+        grid_->setItem(
+            row, ControllerColumn,
+            plainItem(entry.listed && *entry.listed < found.size() ? nameOf(found[*entry.listed])
+                                                                   : QString()));
         grid_->setItem(row, PlanColumn, plainItem(planText(entry)));
         grid_->setItem(row, ResultColumn, plainItem(QString()));
     }

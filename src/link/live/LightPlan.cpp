@@ -17,12 +17,12 @@ QString protocolText(uint8_t protocol) {
 // The protocol a controller is sent, or an empty optional with `problem` set.
 std::optional<uint8_t> protocolFor(const TGlintraCtrl& record, const LightRequest& request,
                                    LightPlan& plan, QString& problem) {
-    const bool sendable =
-        record.Protocol == kProtocolSacn || record.Protocol == kProtocolArtNet;
+    const bool sendable = record.Protocol == kProtocolSacn || record.Protocol == kProtocolArtNet;
     if (!request.protocol) {
         if (sendable) return record.Protocol;
-        problem = QStringLiteral("%1 listens to %2, neither sACN nor Art-Net; --protocol sends "
-                                 "one anyway")
+        problem = QStringLiteral(
+                      "%1 listens to %2, neither sACN nor Art-Net; --protocol sends "
+                      "one anyway")
                       .arg(nameOf(record), protocolText(record.Protocol));
         return std::nullopt;
     }
@@ -43,8 +43,8 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const TGlintraCtrl& record = targets[i];
         if (isInBootloader(record)) {
-            problem = QStringLiteral("%1 runs its bootloader and takes no show data")
-                          .arg(nameOf(record));
+            problem =
+                QStringLiteral("%1 runs its bootloader and takes no show data").arg(nameOf(record));
             return {};
         }
         const auto protocol = protocolFor(record, request, plan, problem);
@@ -61,22 +61,22 @@ LightPlan planLight(const std::vector<TGlintraCtrl>& targets, const LightRequest
             return {};
         }
         const int64_t lowest = *protocol == kProtocolSacn ? 1 : 0;
-        const int64_t highest = *protocol == kProtocolSacn ? live::kHighestSacnUniverse
-                                                                  : live::kHighestArtNetUniverse;
+        const int64_t highest =
+            *protocol == kProtocolSacn ? live::kHighestSacnUniverse : live::kHighestArtNetUniverse;
         for (fleet::PatchRow& row : own) {
             row.protocol = *protocol;
             if (row.channels <= 0) continue;
             // Data the protocol cannot carry would be left out without a word: refuse instead.
             if (row.startUniverse < lowest || row.endUniverse > highest) {
-                problem = QStringLiteral(
-                              "output %1 of %2 takes universes %3 to %4; %5 carries %6 to %7")
-                              .arg(row.output)
-                              .arg(nameOf(record))
-                              .arg(row.startUniverse)
-                              .arg(row.endUniverse)
-                              .arg(protocolText(*protocol))
-                              .arg(lowest)
-                              .arg(highest);
+                problem =
+                    QStringLiteral("output %1 of %2 takes universes %3 to %4; %5 carries %6 to %7")
+                        .arg(row.output)
+                        .arg(nameOf(record))
+                        .arg(row.startUniverse)
+                        .arg(row.endUniverse)
+                        .arg(protocolText(*protocol))
+                        .arg(lowest)
+                        .arg(highest);
                 return {};
             }
             rows.push_back(row);

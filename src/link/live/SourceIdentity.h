@@ -5,7 +5,6 @@
 #include <QString>
 #include <string>
 
-
 namespace glintra::live {
 
 // How this installation names itself as an sACN source: a CID made once and kept, so a

@@ -53,9 +53,9 @@ void BootloaderEntry::start(const TGlintraCtrl& record) {
     result_.request = sendBootloaderRequest(channel_.endpoint(), record);
     if (result_.request != SendOutcome::Sent) {
         QTimer::singleShot(0, this, [this] {
-            finish(Outcome::RequestNotSent,
-                   QStringLiteral("Could not ask %1 to start its bootloader.")
-                       .arg(nameOf(target_)));
+            finish(
+                Outcome::RequestNotSent,
+                QStringLiteral("Could not ask %1 to start its bootloader.").arg(nameOf(target_)));
         });
         return;
     }

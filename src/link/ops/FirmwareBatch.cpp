@@ -6,7 +6,8 @@
 
 namespace glintra::ops {
 
-FirmwareBatch::FirmwareBatch(ControllerChannel& channel, firmware::TransferLimits limits, QObject* parent)
+FirmwareBatch::FirmwareBatch(ControllerChannel& channel, firmware::TransferLimits limits,
+                             QObject* parent)
     : QObject(parent), channel_(channel), limits_(limits) {}
 
 FirmwareBatch::~FirmwareBatch() = default;

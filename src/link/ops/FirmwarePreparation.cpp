@@ -40,7 +40,8 @@ PreparedFirmware prepareFirmwareFile(const QString& path) {
     file.path = path;
     file.fileName = firmwareFileNameOf(path);
     // Whether it is a firmware file at all follows from the name alone, whatever the model.
-    if (firmware::checkFirmwareFile(u"", view(file.fileName)) == firmware::FirmwareFileCheck::NotFirmware) {
+    if (firmware::checkFirmwareFile(u"", view(file.fileName)) ==
+        firmware::FirmwareFileCheck::NotFirmware) {
         return refused(std::move(file), Outcome::NotFirmware, {});
     }
     firmware::LoadedFirmware loaded = firmware::loadFirmwareFile(path);
@@ -82,10 +83,10 @@ PreparedFirmware prepareFirmwareFor(PreparedFirmware file, std::span<const TGlin
         return refused(std::move(file), Outcome::MixedModels, std::move(common.refusal));
     }
     file.model = std::move(common.model);
-    file.outcome =
-        firmware::checkFirmwareFile(view(file.model), view(file.fileName)) == firmware::FirmwareFileCheck::AskFirst
-            ? Outcome::AskFirst
-            : Outcome::Ready;
+    file.outcome = firmware::checkFirmwareFile(view(file.model), view(file.fileName)) ==
+                           firmware::FirmwareFileCheck::AskFirst
+                       ? Outcome::AskFirst
+                       : Outcome::Ready;
     return file;
 }
 

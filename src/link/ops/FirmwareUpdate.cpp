@@ -16,7 +16,8 @@ struct FirmwareUpdate::Outcome {
     firmware::TransferFailure failure;
 };
 
-FirmwareUpdate::FirmwareUpdate(ControllerChannel& channel, firmware::TransferLimits limits, QObject* parent)
+FirmwareUpdate::FirmwareUpdate(ControllerChannel& channel, firmware::TransferLimits limits,
+                               QObject* parent)
     : QObject(parent), limits_(limits), entry_(new BootloaderEntry(channel, this)) {
     connect(entry_, &BootloaderEntry::finished, this, &FirmwareUpdate::entered);
 }

@@ -35,7 +35,7 @@ class FirmwareUpdate : public QObject {
         BootloaderEntry::Result entry;   // how the switch went (Entered when it was skipped)
         bool transferred = false;        // a transfer was tried (the entry succeeded)
         firmware::TransferResult transfer = firmware::TransferResult::Failed;
-        firmware::TransferFailure failure;         // why, after CannotConnect or Failed
+        firmware::TransferFailure failure;  // why, after CannotConnect or Failed
         TGlintraCtrl target;             // the controller the file went to (or was meant for)
     };
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "link/WriteVerifier.h"
-#include "model/config/ConfigCompare.h"
 #include "model/GlintraCtrl.h"
+#include "model/config/ConfigCompare.h"
 
 namespace glintra::ops {
 

@@ -35,8 +35,7 @@ XLightsExportOutcome exportToXLights(std::span<const TGlintraCtrl> found, const 
     QByteArray existing;
     std::optional<show::XNetworksFile> base;
     if (mergeInto) {
-        const BoundedRead read =
-            readBoundedFile(*mergeInto, show::kMaxNetworksFileBytes);
+        const BoundedRead read = readBoundedFile(*mergeInto, show::kMaxNetworksFileBytes);
         if (!read.read()) {
             outcome.error = QStringLiteral("Cannot read %1: %2").arg(*mergeInto, read.reason);
             return outcome;

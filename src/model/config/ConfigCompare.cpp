@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
+#include "model/config/ConfigFields.h"
 
 namespace glintra::config {
 

@@ -177,13 +177,13 @@ int ConfigDraft::usableOutputs() const {
     const std::size_t drivers =
         std::min<std::size_t>(record.NumDrivers, record.DriverExpandable.size());
     return config::usableOutputs(record.NumStrings, leds.alternativeMode,
-                                std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
+                                 std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
 }
 
 int ConfigDraft::testModes() const {
     if (legacy()) return offers(LegacyFeature::TestModes) ? kLegacyTestModes : 0;
     return record.QuorvaneProtVer >= kVersionWithTestTarget ? kTestModesWithSinglePixel
-                                                              : kTestModesBeforeSinglePixel;
+                                                            : kTestModesBeforeSinglePixel;
 }
 
 bool ConfigDraft::outputTests() const {

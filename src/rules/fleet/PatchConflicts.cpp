@@ -117,8 +117,8 @@ bool findShared(std::span<const TGlintraCtrl> controllers, ConflictKind kind, Ke
         const auto [it, isFirst] = firstWith.emplace(*key, i);
         if (isFirst) continue;
         if (found++ == limit) return true;
-        out.push_back(
-            {kind, it->second, i, 0, 0, textOf(controllerName(ids[it->second]), controllerName(ids[i]), *key)});
+        out.push_back({kind, it->second, i, 0, 0,
+                       textOf(controllerName(ids[it->second]), controllerName(ids[i]), *key)});
     }
     return false;
 }

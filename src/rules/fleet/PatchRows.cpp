@@ -24,7 +24,7 @@ int usableOutputsOf(const TGlintraCtrl& record) {
     const std::size_t drivers =
         std::min<std::size_t>(record.NumDrivers, record.DriverExpandable.size());
     return config::usableOutputs(record.NumStrings, record.CondensedMode == 1,
-                                std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
+                                 std::span<const uint8_t>(record.DriverExpandable.data(), drivers));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::vector<PatchRow> patchRowsOf(const TGlintraCtrl& record, std::size_t contro
         const int64_t groups = (int64_t{row.pixels} + group - 1) / group;
         row.channels = groups * config::channelsPerPixel(fourColour);
         const auto end = config::outputEnd({row.startUniverse, row.startChannel}, row.pixels,
-                                          layout.Grouping[i], fourColour);
+                                           layout.Grouping[i], fourColour);
         row.endUniverse = end.universe;
         row.endChannel = end.channel;
         rows.push_back(row);

@@ -30,7 +30,7 @@ inline constexpr uint16_t kHighestSacnUniverse = 63999;
 inline constexpr uint16_t kHighestArtNetUniverse = 32767;
 
 struct UniverseKey {
-    uint8_t protocol = kProtocolSacn;  // kProtocolSacn or kProtocolArtNet
+    uint8_t protocol = kProtocolSacn;         // kProtocolSacn or kProtocolArtNet
     uint16_t universe = 0;                    // as the packet carries it
 
     auto operator<=>(const UniverseKey&) const = default;

@@ -89,8 +89,8 @@ std::string limitProblem(const TGlintraCtrl& r) {
         .expandedMode = alternativeMode && expandableChip,
         .sixteenOutputs = r.NumStrings == 16,
     });
-    const int outputs =
-        config::usableOutputs(std::min<int>(r.NumStrings, kMaxOutputs), alternativeMode, expandable);
+    const int outputs = config::usableOutputs(std::min<int>(r.NumStrings, kMaxOutputs),
+                                              alternativeMode, expandable);
     for (int i = 0; i < outputs; ++i) {
         if (r.NumNodes[i] > static_cast<uint32_t>(std::max(limit, 0))) {
             return "pixels: output " + std::to_string(i + 1) + " asks for " +

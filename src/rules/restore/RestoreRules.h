@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/config/SavedController.h"
 #include "model/GlintraCtrl.h"
+#include "model/config/SavedController.h"
 
 namespace glintra::restore {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "model/config/ConfigFields.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
+#include "model/config/ConfigFields.h"
 #include "rules/config/ConfigDraft.h"
 #include "rules/config/OutputLayout.h"
 #include "rules/config/StartChannel.h"

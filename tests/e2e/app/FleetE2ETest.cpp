@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -20,11 +20,11 @@
 
 #include "GuiTestSupport.h"
 #include "SimClient.h"
+#include "app/ProgramWindows.h"
 #include "app/installation/FleetTab.h"
 #include "app/installation/FleetTracker.h"
 #include "app/installation/InstallationWindow.h"
 #include "app/installation/PatchView.h"
-#include "app/ProgramWindows.h"
 #include "app/installation/StatusColours.h"
 #include "firmware/TFleetFirmware.h"
 #include "model/NetworkAddress.h"
@@ -81,7 +81,8 @@ class FleetOnSim : public ::testing::Test {
         QAbstractItemModel* fleet = grid("gridFleet");
         QStringList rows;
         for (int row = 0; row < fleet->rowCount(); ++row) {
-            rows << fleet->index(row, installation::FleetModel::AddressColumn).data().toString() + " " +
+            rows << fleet->index(row, installation::FleetModel::AddressColumn).data().toString() +
+                        " " +
                         fleet->index(row, installation::FleetModel::StatusColumn).data().toString();
         }
         rows.sort();
@@ -116,13 +117,15 @@ TEST_F(FleetOnSim, ControllersSwitchedOffAreListedAsMissingUntilForgotten) {
     control<QLineEdit>(&installation(), "editFleetFilter")->setText("missing");
     ASSERT_EQ(view->model()->rowCount(), 2);
     const QModelIndex first = view->model()->index(0, installation::FleetModel::NicknameColumn);
-    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), installation::missingColour(view->palette()));
+    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(),
+              installation::missingColour(view->palette()));
     EXPECT_EQ(columnTexts(view->model(), installation::FleetModel::HealthColumn),
               QStringList({"Unknown", "Unknown"}));
 
     // The file remembers all seven across a restart; "Forget" drops one for good.
     view->selectRow(0);
-    const QString forgotten = view->model()->index(0, installation::FleetModel::AddressColumn).data().toString();
+    const QString forgotten =
+        view->model()->index(0, installation::FleetModel::AddressColumn).data().toString();
     control<QPushButton>(&installation(), "btnForget")->click();
     EXPECT_EQ(view->model()->rowCount(), 1);
     control<QLineEdit>(&installation(), "editFleetFilter")->clear();

@@ -421,8 +421,11 @@ TEST_F(FlowOnIgnoringFleet, SettingsTheControllerDoesNotKeepAddAnErrorRow) {
         control<QTableView>(&form().installationWindow(), "gridFleet")->model();
     const auto lastConfigured = [&](const char* ip) {
         for (int row = 0; row < fleet->rowCount(); ++row) {
-            if (fleet->index(row, installation::FleetModel::AddressColumn).data() == QLatin1String(ip)) {
-                return fleet->index(row, installation::FleetModel::LastConfiguredColumn).data().toString();
+            if (fleet->index(row, installation::FleetModel::AddressColumn).data() ==
+                QLatin1String(ip)) {
+                return fleet->index(row, installation::FleetModel::LastConfiguredColumn)
+                    .data()
+                    .toString();
             }
         }
         return QStringLiteral("no row");

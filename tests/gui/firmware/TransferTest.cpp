@@ -52,15 +52,18 @@ firmware::TransferLimits quick() {
 
 class TransferTest : public ::testing::Test {
   protected:
-    firmware::TransferResult send(const QByteArray& content, firmware::TransferLimits limits = quick(),
-                        const char* to = kController) {
+    firmware::TransferResult send(const QByteArray& content,
+                                  firmware::TransferLimits limits = quick(),
+                                  const char* to = kController) {
         firmware::FirmwareTransfer transfer(limits);
         progress.clear();
         connected = 0;
-        QObject::connect(&transfer, &firmware::FirmwareTransfer::progress, [this](qint64 sent, qint64 size) {
-            progress.push_back({sent, size});
-        });
-        QObject::connect(&transfer, &firmware::FirmwareTransfer::connected, [this] { ++connected; });
+        QObject::connect(&transfer, &firmware::FirmwareTransfer::progress,
+                         [this](qint64 sent, qint64 size) {
+                             progress.push_back({sent, size});
+                         });
+        QObject::connect(&transfer, &firmware::FirmwareTransfer::connected,
+                         [this] { ++connected; });
         const firmware::TransferResult result =
             transfer.run(QHostAddress(QString::fromLatin1(to)), kPort, content);
         failure = transfer.failure();
@@ -199,7 +202,8 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
          "The controller ended the connection before the file began (0 of 100 bytes sent)."},
         {"stopped reading", 32 << 20,
          LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 4096}, 0,
-         firmware::TransferResult::Failed, Cause::Stalled, std::nullopt, 500, "(none taken for 0.5 s)"},
+         firmware::TransferResult::Failed, Cause::Stalled, std::nullopt, 500,
+         "(none taken for 0.5 s)"},
         {"never confirmed the end", 2000,
          LoopbackBootloader::Options{.ending = Ending::NeverRead, .receiveBuffer = 1024}, 0,
          firmware::TransferResult::Failed, Cause::Unconfirmed, 2000, 300,
@@ -207,8 +211,9 @@ TEST_F(TransferTest, FailureSaysWhyAndHowMuchWentOut) {
          "(waited 0.3 s)."},
         {"empty file", 0, LoopbackBootloader::Options{}, 0, firmware::TransferResult::Failed,
          Cause::EmptyFile, 0, 0, "The file is empty: there was nothing to send."},
-        {"nothing listening", 100, std::nullopt, 0, firmware::TransferResult::CannotConnect, Cause::Refused,
-         0, 0, "The controller refused the connection: its bootloader is not running."},
+        {"nothing listening", 100, std::nullopt, 0, firmware::TransferResult::CannotConnect,
+         Cause::Refused, 0, 0,
+         "The controller refused the connection: its bootloader is not running."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

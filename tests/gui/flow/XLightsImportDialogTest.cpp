@@ -83,18 +83,21 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
     ASSERT_EQ(grid->rowCount(), 4);
     const QStringList states = {"Changes", "Changes", "NotFound", "LeftAlone"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(grid->item(row, installation::XLightsImportDialog::XLightsColumn)->data(Qt::UserRole),
-                  states[row])
+        EXPECT_EQ(
+            grid->item(row, installation::XLightsImportDialog::XLightsColumn)->data(Qt::UserRole),
+            states[row])
             << row;
     }
     EXPECT_EQ(cell(grid, 0, installation::XLightsImportDialog::XLightsColumn), "Stage A");
     EXPECT_TRUE(cell(grid, 0, installation::XLightsImportDialog::PlanColumn)
                     .contains(QStringLiteral("startUniverse: 1,2,3,4 \u2192 11,12,13,14")))
         << cell(grid, 0, installation::XLightsImportDialog::PlanColumn);
-    EXPECT_TRUE(cell(grid, 0, installation::XLightsImportDialog::ControllerColumn).contains("02:47:4c:00:00:02"));
+    EXPECT_TRUE(cell(grid, 0, installation::XLightsImportDialog::ControllerColumn)
+                    .contains("02:47:4c:00:00:02"));
     EXPECT_EQ(cell(grid, 2, installation::XLightsImportDialog::PlanColumn),
               "Not found: no controller answers from 127.0.0.9");
-    EXPECT_TRUE(cell(grid, 3, installation::XLightsImportDialog::PlanColumn).startsWith("Left alone: "));
+    EXPECT_TRUE(
+        cell(grid, 3, installation::XLightsImportDialog::PlanColumn).startsWith("Left alone: "));
     EXPECT_TRUE(stageA.withOpcode(Opcode::Config).empty());
 
     auto* apply = control<QPushButton>(&dialog, "btnXLightsApply");
@@ -106,7 +109,8 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
     EXPECT_EQ(stageA.withOpcode(Opcode::Config).size(), 1u);
     EXPECT_EQ(stageB.withOpcode(Opcode::Config).size(), 1u);
     EXPECT_EQ(cell(grid, 0, installation::XLightsImportDialog::ResultColumn), "Taken and verified");
-    EXPECT_TRUE(cell(grid, 1, installation::XLightsImportDialog::ResultColumn).contains("did not answer"))
+    EXPECT_TRUE(
+        cell(grid, 1, installation::XLightsImportDialog::ResultColumn).contains("did not answer"))
         << cell(grid, 1, installation::XLightsImportDialog::ResultColumn);
     EXPECT_EQ(cell(grid, 2, installation::XLightsImportDialog::ResultColumn), "");
     EXPECT_FALSE(apply->isEnabled());

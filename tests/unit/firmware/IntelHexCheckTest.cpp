@@ -90,7 +90,8 @@ TEST(IntelHexCheck, EachFaultIsNamedWithItsLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(firmware::checkIntelHex(bytesOf(c.file)), std::optional<firmware::HexFault>(c.fault));
+        EXPECT_EQ(firmware::checkIntelHex(bytesOf(c.file)),
+                  std::optional<firmware::HexFault>(c.fault));
     }
 }
 
@@ -98,7 +99,8 @@ TEST(IntelHexCheck, FileAboveTheBoundIsTooLarge) {
     std::string file;
     const std::string record = kData1 + "\n";
     while (file.size() <= firmware::kMaxFirmwareFileBytes) file += record;
-    EXPECT_EQ(firmware::checkIntelHex(bytesOf(file)), std::optional<firmware::HexFault>({Kind::TooLarge, 0}));
+    EXPECT_EQ(firmware::checkIntelHex(bytesOf(file)),
+              std::optional<firmware::HexFault>({Kind::TooLarge, 0}));
 }
 
 TEST(IntelHexCheck, DescriptionNamesTheLineAndTheFault) {

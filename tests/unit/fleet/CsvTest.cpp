@@ -101,8 +101,10 @@ TEST(Csv, PatchAndConflictsWithAwkwardNicknames) {
     std::vector<std::vector<std::string>> expected{
         {"Conflict", "First", "Second", "Description"},
         {"Universe overlap", "10.77.0.11 Truss, \"left\"\nupper", "10.77.0.12 =cmd",
-         "Output 1 of Glintra 16 MkII \"Truss, \"left\"\nupper\" at 10.77.0.11 (02:47:4c:00:00:0b) overlaps output 1 "
-         "of Glintra 16 MkII \"=cmd\" at 10.77.0.12 (02:47:4c:00:00:0c) on sACN (E1.31) universe 2, channels 1-3"}};
+         "Output 1 of Glintra 16 MkII \"Truss, \"left\"\nupper\" at 10.77.0.11 (02:47:4c:00:00:0b) "
+         "overlaps output 1 "
+         "of Glintra 16 MkII \"=cmd\" at 10.77.0.12 (02:47:4c:00:00:0c) on sACN (E1.31) universe "
+         "2, channels 1-3"}};
     EXPECT_EQ(parseCsv(conflictsCsv(fleet, conflicts)), expected);
 
     // A list that was cut ends with a record saying so.

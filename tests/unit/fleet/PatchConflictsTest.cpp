@@ -274,8 +274,10 @@ TEST(FindConflicts, OverlapTextNamesBothOutputsAndWhere) {
     const auto conflicts = findConflicts(fleet, patchRows(fleet), std::nullopt).conflicts;
     ASSERT_EQ(conflicts.size(), 1u);
     EXPECT_EQ(conflicts[0].text,
-              "Output 1 of Glintra 16 MkII \"Stage left\" at 10.77.0.11 (02:47:4c:00:00:0b) overlaps output 3 of "
-              "Glintra 4 MkII at 10.77.0.12 (02:47:4c:00:00:0c) on sACN (E1.31) universe 1, channels 508-510");
+              "Output 1 of Glintra 16 MkII \"Stage left\" at 10.77.0.11 (02:47:4c:00:00:0b) "
+              "overlaps output 3 of "
+              "Glintra 4 MkII at 10.77.0.12 (02:47:4c:00:00:0c) on sACN (E1.31) universe 1, "
+              "channels 508-510");
 
     setOutput(a, 1, 9, 1, 1);
     a.NumStrings = 2;
@@ -284,7 +286,8 @@ TEST(FindConflicts, OverlapTextNamesBothOutputsAndWhere) {
     const auto own = findConflicts(one, patchRows(one), std::nullopt).conflicts;
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0].text,
-              "Output 1 of Glintra 16 MkII \"Stage left\" at 10.77.0.11 (02:47:4c:00:00:0b) overlaps output 2 of the "
+              "Output 1 of Glintra 16 MkII \"Stage left\" at 10.77.0.11 (02:47:4c:00:00:0b) "
+              "overlaps output 2 of the "
               "same controller on sACN (E1.31) universe 9, channel 3");
 }
 
@@ -321,13 +324,16 @@ TEST(FindConflicts, AddressesNicknamesAndTheAdapterNetwork) {
         std::string text;
     } expected[] = {
         {ConflictKind::SameStaticAddress, 0, 1,
-         "Glintra 16 MkII \"Truss\" at 10.77.0.11 (02:47:4c:00:00:0b) and Glintra 16 MkII \"truss\" at 10.77.0.12 (02:47:4c:00:00:0c) are "
+         "Glintra 16 MkII \"Truss\" at 10.77.0.11 (02:47:4c:00:00:0b) and Glintra 16 MkII "
+         "\"truss\" at 10.77.0.12 (02:47:4c:00:00:0c) are "
          "both set to the static address 10.77.0.50"},
         {ConflictKind::SameNickname, 0, 3,
-         "Glintra 16 MkII \"Truss\" at 10.77.0.11 (02:47:4c:00:00:0b) and Glintra 16 MkII \"Truss\" at 10.77.1.14 (02:47:4c:00:00:0e) "
+         "Glintra 16 MkII \"Truss\" at 10.77.0.11 (02:47:4c:00:00:0b) and Glintra 16 MkII "
+         "\"Truss\" at 10.77.1.14 (02:47:4c:00:00:0e) "
          "have the same nickname"},
         {ConflictKind::OutsideNetwork, 3, std::nullopt,
-         "Glintra 16 MkII \"Truss\" at 10.77.1.14 (02:47:4c:00:00:0e) is outside the adapter's network "
+         "Glintra 16 MkII \"Truss\" at 10.77.1.14 (02:47:4c:00:00:0e) is outside the adapter's "
+         "network "
          "10.77.0.0/255.255.255.0"},
     };
     ASSERT_EQ(conflicts.size(), std::size(expected));

@@ -37,10 +37,10 @@ TEST(BootloaderEntry, EndsWithoutWaitingWhenThereIsNothingToWaitFor) {
         bool messageNamesController;
     } cases[] = {
         // Nothing is sent to a controller that already answers from its bootloader.
-        {"current, in its bootloader", inBootloader(current()), ops::BootloaderEntry::Outcome::Entered,
-         SendOutcome::NotSent, false},
-        {"legacy, in its bootloader", inBootloader(legacy()), ops::BootloaderEntry::Outcome::Entered,
-         SendOutcome::NotSent, false},
+        {"current, in its bootloader", inBootloader(current()),
+         ops::BootloaderEntry::Outcome::Entered, SendOutcome::NotSent, false},
+        {"legacy, in its bootloader", inBootloader(legacy()),
+         ops::BootloaderEntry::Outcome::Entered, SendOutcome::NotSent, false},
         // The link has no socket: the request cannot be sent, and nobody waits a second for a
         // controller that was never asked.
         {"current, request fails", current(), ops::BootloaderEntry::Outcome::RequestNotSent,
@@ -60,9 +60,9 @@ TEST(BootloaderEntry, EndsWithoutWaitingWhenThereIsNothingToWaitFor) {
         EXPECT_FALSE(entry.running());
         EXPECT_FALSE(unbound.repliesWatched());
         if (c.messageNamesController) {
-            EXPECT_EQ(result.message.toStdString(),
-                      "Could not ask " + nameOf(c.record).toStdString() +
-                          " to start its bootloader.");
+            EXPECT_EQ(
+                result.message.toStdString(),
+                "Could not ask " + nameOf(c.record).toStdString() + " to start its bootloader.");
         } else {
             EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
         }

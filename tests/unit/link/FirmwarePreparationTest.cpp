@@ -227,8 +227,10 @@ TEST_F(FirmwarePreparationTest, FilePreparedOnceIsJudgedForEachSetOfControllers)
     const ops::PreparedFirmware file = ops::prepareFirmwareFile(path);
     ASSERT_EQ(file.outcome, Ready);
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_EQ(ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16 MkII")}).outcome, Ready);
-    const ops::PreparedFirmware other = ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16")});
+    EXPECT_EQ(ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16 MkII")}).outcome,
+              Ready);
+    const ops::PreparedFirmware other =
+        ops::prepareFirmwareFor(file, std::vector{current(u"Glintra 16")});
     EXPECT_EQ(other.outcome, AskFirst);
     EXPECT_EQ(other.bytes, kGoodHex);
 

@@ -10,7 +10,6 @@
 
 namespace glintra::live::testing {
 
-
 // A small fleet, rows made by the patch's own rules:
 //   10.0.0.1  RGB, sACN, per-output table
 //             output 1  universe 1 channel 1, 10 pixels            -> 1/1-30

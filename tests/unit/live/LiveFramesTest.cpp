@@ -7,7 +7,6 @@
 namespace glintra::live {
 namespace {
 
-
 fleet::PatchRow row(uint8_t protocol, int64_t universe, int64_t channel, int64_t groups,
                     bool fourColour = false) {
     fleet::PatchRow r;

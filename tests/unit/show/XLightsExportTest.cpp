@@ -59,7 +59,8 @@ TEST(XLightsExport, OneControllerPerFoundControllerWithTheUniversesItsOutputsUse
     EXPECT_EQ(result.controllers[2].id, 5);
 
     ASSERT_EQ(result.leftOut.size(), 4u);
-    EXPECT_NE(result.leftOut[0].find("at 10.77.0.43 (02:47:4c:00:00:2b): runs BNM"), std::string::npos)
+    EXPECT_NE(result.leftOut[0].find("at 10.77.0.43 (02:47:4c:00:00:2b): runs BNM"),
+              std::string::npos)
         << result.leftOut[0];
     EXPECT_NE(result.leftOut[1].find("bootloader"), std::string::npos);
     EXPECT_NE(result.leftOut[2].find("no output has pixels"), std::string::npos);
