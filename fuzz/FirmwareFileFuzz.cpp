@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::u16string_view model = std::u16string_view(units).substr(1, split);
     const std::u16string_view path = std::u16string_view(units).substr(1 + split);
 
-    const std::u16string_view name = glintra::firmwareFileName(path);
+    const std::u16string_view name = glintra::firmware::firmwareFileName(path);
     require(name.size() <= path.size());
     require(path.substr(path.size() - name.size()) == name);
     require(name.find(u'/') == std::u16string_view::npos);
     require(name.find(u'\\') == std::u16string_view::npos);
 
-    const glintra::FirmwareFileCheck check = glintra::checkFirmwareFile(model, name);
+    const glintra::firmware::FirmwareFileCheck check = glintra::firmware::checkFirmwareFile(model, name);
     const bool endsInHex = name.size() >= 4 && name.substr(name.size() - 4) == u".hex";
-    if (!endsInHex) require(check == glintra::FirmwareFileCheck::NotFirmware);
+    if (!endsInHex) require(check == glintra::firmware::FirmwareFileCheck::NotFirmware);
     return 0;
 }

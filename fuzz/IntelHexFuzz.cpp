@@ -14,16 +14,16 @@ using glintra::fuzz::require;
 // with a record.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const uint8_t> file(data, size);
-    const auto fault = glintra::checkIntelHex(file);
+    const auto fault = glintra::firmware::checkIntelHex(file);
     const auto lineCount = static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) + 1;
     if (fault) {
         require(fault->line <= lineCount);
-        require(!glintra::describeHexFault(*fault).empty());
+        require(!glintra::firmware::describeHexFault(*fault).empty());
         return 0;
     }
     require(size > 0);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     require(text.front() == ':');
-    require(size <= glintra::kMaxFirmwareFileBytes);
+    require(size <= glintra::firmware::kMaxFirmwareFileBytes);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "link/fleet/RememberedJson.h"
 
 using glintra::fuzz::require;
-namespace store = glintra::link;
+namespace store = glintra::fleet;
 
 // The file of remembered controllers: refused with a reason, or read into networks that are
 // written back and read again to the same file.
