@@ -7,7 +7,6 @@
 #include "link/ControllerName.h"
 #include "link/SteadyDeadline.h"
 #include "model/ControllerRules.h"
-#include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 
 namespace glintra::ops {
@@ -20,10 +19,6 @@ QString printable(QString text) {
         if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
     }
     return text;
-}
-
-QString cell(const TGlintraCtrl& record, int column) {
-    return printable(QString::fromStdU16String(DeviceTable::cellsFor(record, '.')[column]));
 }
 
 }  // namespace

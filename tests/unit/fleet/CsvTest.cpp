@@ -96,15 +96,15 @@ TEST(Csv, PatchAndConflictsWithAwkwardNicknames) {
               "sACN (E1.31),1,1,2,3,171,513\r\n"
               "Glintra 16 MkII,'=cmd,10.77.0.12,02-47-4c-00-00-0c,1,sACN (E1.31),2,1,2,3,1,3\r\n");
 
-    // Read back as a spreadsheet would, the conflict keeps every character of both sides.
+    // Read back as a spreadsheet would, the conflict keeps every character of both sides; the
+    // description names them as every message does, a control character shown as U+FFFD.
     const auto conflicts = findConflicts(fleet, rows, std::nullopt).conflicts;
     std::vector<std::vector<std::string>> expected{
         {"Conflict", "First", "Second", "Description"},
         {"Universe overlap", "10.77.0.11 Truss, \"left\"\nupper", "10.77.0.12 =cmd",
-         "Output 1 of Glintra 16 MkII \"Truss, \"left\"\nupper\" at 10.77.0.11 (02:47:4c:00:00:0b) "
-         "overlaps output 1 "
-         "of Glintra 16 MkII \"=cmd\" at 10.77.0.12 (02:47:4c:00:00:0c) on sACN (E1.31) universe "
-         "2, channels 1-3"}};
+         "Output 1 of Glintra 16 MkII \"Truss, \"left\"\uFFFDupper\" at 10.77.0.11 "
+         "(02:47:4c:00:00:0b) overlaps output 1 of Glintra 16 MkII \"=cmd\" at 10.77.0.12 "
+         "(02:47:4c:00:00:0c) on sACN (E1.31) universe 2, channels 1-3"}};
     EXPECT_EQ(parseCsv(conflictsCsv(fleet, conflicts)), expected);
 
     // A list that was cut ends with a record saying so.

@@ -126,6 +126,11 @@ TEST(ControllerName, NamesTheControllerInUtf8OneWay) {
               "Glintra 16 MkII \"Stage left\u00e9\" at 10.77.0.11 (02:47:4c:00:00:0b)");
     EXPECT_EQ(controllerName(legacyController({10, 0, 0, 9})),
               "Glintra 16 LR at 10.0.0.9 (02:47:4c:00:00:09)");
+    // Control characters from the wire (an escape, a C1 control) never reach a terminal.
+    c.Nickname[10] = u'\x1b';
+    c.Nickname[11] = u'\x9b';
+    EXPECT_EQ(controllerName(c),
+              "Glintra 16 MkII \"Stage left\uFFFD\uFFFD\" at 10.77.0.11 (02:47:4c:00:00:0b)");
 }
 
 }  // namespace
