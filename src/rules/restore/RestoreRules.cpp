@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "rules/config/ChipOptions.h"
 #include "rules/config/PixelLimits.h"
 #include "model/ControllerRules.h"
 
@@ -13,8 +14,6 @@ namespace {
 using config::FieldGroup;
 using config::FieldInfo;
 using config::SavedController;
-
-constexpr uint8_t kExpandable = 1;
 
 std::string versionText(uint8_t version) {
     return version <= kLastLegacyVersion ? "the legacy protocol"
@@ -81,7 +80,8 @@ std::string limitProblem(const TGlintraCtrl& r) {
     const auto expandable = driverTable(r, r.DriverExpandable);
     const bool alternativeMode = r.CondensedMode == 1;
     const bool expandableChip =
-        r.DriverChip < expandable.size() && expandable[r.DriverChip] == kExpandable;
+        r.DriverChip < expandable.size() && config::chipAlternativeMode(expandable[r.DriverChip]) ==
+                                                config::ChipAlternativeMode::Expanded;
     const int32_t limit = config::maxPixelsPerOutput({
         .legacy = isLegacy(r),
         .maxPixels = r.MaxPixels,
