@@ -204,7 +204,10 @@ ExitCode runListen(Session& session, const Invocation& invocation) {
         printReport(session.out(), monitor);
     }
     monitor.stop();
-    return monitor.conflictsSeen().empty() ? kSuccess : kFailed;
+    // Universes the system would not let it watch are a failure like a conflict: the report
+    // says nothing of them.
+    return monitor.conflictsSeen().empty() && monitor.joinProblem().isEmpty() ? kSuccess
+                                                                              : kFailed;
 }
 
 }  // namespace glintra::cli

@@ -1,7 +1,13 @@
 #include "link/live/LiveMonitor.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QMetaObject>
 #include <QNetworkProxy>
+#include <QPointer>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -36,6 +42,32 @@ QHostAddress broadcastOf(const AdapterEntry& adapter) {
         return QHostAddress::Broadcast;
     }
     return QHostAddress(address.toIPv4Address() | ~mask.toIPv4Address());
+}
+
+// Every sACN socket receives only the groups it joined itself. Linux otherwise hands a socket
+// bound to the wildcard the groups of every socket on the machine, so each datagram would be
+// taken once per socket.
+void receiveOnlyOwnGroups(QUdpSocket& socket) {
+#ifdef IP_MULTICAST_ALL
+    const int off = 0;
+    setsockopt(static_cast<int>(socket.socketDescriptor()), IPPROTO_IP, IP_MULTICAST_ALL, &off,
+               sizeof off);
+#endif
+}
+
+// "7, 9-12, 30": universes in ascending order, runs written as ranges.
+QString universeList(const std::vector<uint16_t>& universes) {
+    std::vector<uint16_t> sorted(universes);
+    std::sort(sorted.begin(), sorted.end());
+    QStringList parts;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t end = i;
+        while (end + 1 < sorted.size() && sorted[end + 1] == sorted[end] + 1) ++end;
+        parts << (end == i ? QString::number(sorted[i])
+                           : QStringLiteral("%1-%2").arg(sorted[i]).arg(sorted[end]));
+        i = end + 1;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -83,6 +115,7 @@ bool LiveMonitor::start(const AdapterEntry& adapter, const std::set<live::Univer
         sacn_.close();
         return false;
     }
+    receiveOnlyOwnGroups(sacn_);
     table_ = {};
     table_.setPatch(patch);
     nodes_.clear();
@@ -102,33 +135,68 @@ bool LiveMonitor::start(const AdapterEntry& adapter, const std::set<live::Univer
     return true;
 }
 
+QUdpSocket* LiveMonitor::addSacnSocket() {
+    auto socket = std::make_unique<QUdpSocket>();
+    const QString kept = error_;
+    const bool opened = openSocket(*socket, e131::kPort);
+    error_ = kept;
+    if (!opened) return nullptr;
+    receiveOnlyOwnGroups(*socket);
+    QUdpSocket* raw = socket.get();
+    connect(raw, &QUdpSocket::readyRead, this, [this, raw] { readPending(*raw, true); });
+    moreSacn_.push_back(std::move(socket));
+    return raw;
+}
+
+bool LiveMonitor::join(QUdpSocket& socket, uint16_t universe, int& error) {
+    errno = 0;
+    if (socket.joinMulticastGroup(sacnGroupOf(universe), interface_)) return true;
+    error = errno;
+    return false;
+}
+
 void LiveMonitor::joinGroups(const std::vector<uint16_t>& universes) {
-    std::set<uint16_t> joined;
-    groupsWanted_ = 0;
+    std::vector<uint16_t> distinct;
+    std::set<uint16_t> seen;
+    for (uint16_t universe : universes) {
+        if (seen.insert(universe).second) distinct.push_back(universe);
+    }
+    groupsWanted_ = static_cast<int>(distinct.size());
     groupsJoined_ = 0;
     joinProblem_.clear();
-    std::set<uint16_t> distinct(universes.begin(), universes.end());
-    groupsWanted_ = static_cast<int>(distinct.size());
-    for (uint16_t universe : universes) {
-        if (!joined.insert(universe).second) continue;
-        if (!joinProblem_.isEmpty()) continue;
-        errno = 0;
-        if (sacn_.joinMulticastGroup(sacnGroupOf(universe), interface_)) {
-            ++groupsJoined_;
-        } else {
-            const int error = errno;
-            // The system's limit on groups per socket (net.ipv4.igmp_max_memberships on
-            // Linux): the rest would be refused too.
-            joinProblem_ = QStringLiteral(
-                               "joined %1 of %2 multicast groups: the system refused universe "
-                               "%3 (%4); raise net.ipv4.igmp_max_memberships or watch fewer "
-                               "universes")
-                               .arg(groupsJoined_)
-                               .arg(groupsWanted_)
-                               .arg(universe)
-                               .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                                               : sacn_.errorString());
+    QUdpSocket* current = &sacn_;
+    bool moreSocketsHelp = true;
+    std::vector<uint16_t> refused;
+    QString reason;
+    for (uint16_t universe : distinct) {
+        int error = 0;
+        bool joined = join(*current, universe, error);
+        // The socket holds as many groups as the system lets one socket join: a new socket
+        // takes the next ones. When a new socket cannot join even one, the system's limit is
+        // not the socket's, and more sockets would not help.
+        if (!joined && error == ENOBUFS && moreSocketsHelp) {
+            if (QUdpSocket* next = addSacnSocket()) {
+                current = next;
+                joined = join(*current, universe, error);
+                if (!joined) moreSocketsHelp = false;
+            }
         }
+        if (joined) {
+            ++groupsJoined_;
+            continue;
+        }
+        refused.push_back(universe);
+        if (reason.isEmpty()) {
+            reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                : current->errorString();
+        }
+    }
+    if (!refused.empty()) {
+        joinProblem_ =
+            QStringLiteral("%1 sACN universe(s) not watched, the system refused to join their "
+                           "multicast groups (%2): %3")
+                .arg(refused.size())
+                .arg(reason, universeList(refused));
     }
 }
 
@@ -136,7 +204,9 @@ void LiveMonitor::stop() {
     expiryTimer_.stop();
     pollTimer_.stop();
     sacn_.close();
+    moreSacn_.clear();
     artnet_.close();
+    readScheduled_.clear();
 }
 
 std::vector<LiveNode> LiveMonitor::nodes() const {
@@ -146,9 +216,16 @@ std::vector<LiveNode> LiveMonitor::nodes() const {
 }
 
 void LiveMonitor::readPending(QUdpSocket& socket, bool sacn) {
+    // A broadcast reaches every socket bound to the port: the first sACN socket takes it.
+    const bool first = &socket == &sacn_ || &socket == &artnet_;
+    const QHostAddress directedBroadcast = broadcastOf(adapter_);
     for (int handled = 0; handled < kDatagramsPerTurn; ++handled) {
         const QNetworkDatagram datagram = socket.receiveDatagram(kLargestDatagram);
         if (!datagram.isValid()) return;
+        if (!first && (datagram.destinationAddress() == QHostAddress(QHostAddress::Broadcast) ||
+                       datagram.destinationAddress() == directedBroadcast)) {
+            continue;
+        }
         // Only what reached the chosen adapter's network counts, and what a program on this
         // machine sends to the adapter's own address (it comes in through loopback).
         if (datagram.interfaceIndex() != 0 &&
@@ -162,14 +239,14 @@ void LiveMonitor::readPending(QUdpSocket& socket, bool sacn) {
             takeArtNet(datagram);
         }
     }
-    bool& scheduled = sacn ? sacnReadScheduled_ : artnetReadScheduled_;
-    if (!scheduled && socket.hasPendingDatagrams()) {
-        scheduled = true;
+    if (socket.hasPendingDatagrams() && readScheduled_.insert(&socket).second) {
+        // A socket of the monitor's may be gone by then (stop() closes the ones it added).
         QMetaObject::invokeMethod(
             this,
-            [this, &socket, sacn] {
-                (sacn ? sacnReadScheduled_ : artnetReadScheduled_) = false;
-                readPending(socket, sacn);
+            [this, guarded = QPointer<QUdpSocket>(&socket), sacn] {
+                if (!guarded) return;
+                readScheduled_.erase(guarded.data());
+                readPending(*guarded, sacn);
             },
             Qt::QueuedConnection);
     }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
+#include <memory>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -34,8 +35,10 @@ struct LiveNode {
 // monitor runs beside other receivers on the machine, and joined to the multicast groups on
 // the adapter's interface only; datagrams that arrived on another interface are dropped.
 // (Linux hands multicast datagrams only to sockets bound to the wildcard or to the group, never
-// to one bound to the adapter's own address.) Only packets that pass the decoders' checks are
-// counted.
+// to one bound to the adapter's own address.) A socket may join only so many groups (20 unless
+// net.ipv4.igmp_max_memberships says otherwise), so sACN takes as many sockets as the universes
+// need, each receiving only the groups it joined. Only packets that pass the decoders' checks
+// are counted.
 class LiveMonitor : public QObject {
     Q_OBJECT
   public:
@@ -52,7 +55,8 @@ class LiveMonitor : public QObject {
     void stop();
 
     QString error() const { return error_; }
-    // How many groups were wanted and joined, and why joining stopped (empty when all were).
+    // How many groups were wanted and joined, and which universes the system refused to watch
+    // and why (empty when every group was joined).
     int groupsWanted() const { return groupsWanted_; }
     int groupsJoined() const { return groupsJoined_; }
     QString joinProblem() const { return joinProblem_; }
@@ -77,6 +81,8 @@ class LiveMonitor : public QObject {
 
   private:
     bool openSocket(QUdpSocket& socket, quint16 port);
+    QUdpSocket* addSacnSocket();
+    bool join(QUdpSocket& socket, uint16_t universe, int& error);
     void joinGroups(const std::vector<uint16_t>& universes);
     void readPending(QUdpSocket& socket, bool sacn);
     void takeSacn(const QNetworkDatagram& datagram);
@@ -86,6 +92,8 @@ class LiveMonitor : public QObject {
     void poll();
 
     QUdpSocket sacn_;
+    // The sACN sockets opened for the groups past what `sacn_` may join.
+    std::vector<std::unique_ptr<QUdpSocket>> moreSacn_;
     QUdpSocket artnet_;
     QTimer expiryTimer_;
     QTimer pollTimer_;
@@ -101,8 +109,8 @@ class LiveMonitor : public QObject {
     QString joinProblem_;
     QString error_;
     uint64_t refused_ = 0;
-    bool sacnReadScheduled_ = false;
-    bool artnetReadScheduled_ = false;
+    // The sockets whose next reading is already queued on the event loop.
+    std::set<const QUdpSocket*> readScheduled_;
 };
 
 }  // namespace glintra::live

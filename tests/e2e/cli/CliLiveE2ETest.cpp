@@ -339,19 +339,26 @@ TEST(CliListen, TwoSourcesAtOnePriorityAreAConflictAndSilentPatchUniversesAreFla
     EXPECT_EQ(second.stop().exitCode, 0);
 }
 
-// Linux lets one socket join 20 multicast groups unless net.ipv4.igmp_max_memberships is
-// raised (each namespace starts at 20): the monitor says how many it joined.
-TEST(CliListen, SaysWhenTheSystemRefusesMoreMulticastGroups) {
+// The system refuses every multicast group (net.ipv4.igmp_max_memberships 0 in this
+// namespace): the universes not watched are named and the run fails, however short.
+TEST(CliListen, UniversesTheSystemWillNotLetItWatchAreNamedAndFailTheRun) {
+    const char* const limitFile = "/proc/sys/net/ipv4/igmp_max_memberships";
+    QFile limit(QString::fromLatin1(limitFile));
+    ASSERT_TRUE(limit.open(QIODevice::ReadWrite)) << limitFile;
+    const QByteArray before = limit.readAll();
+    limit.seek(0);
+    ASSERT_GT(limit.write("0\n"), 0);
+    limit.close();
     QTemporaryDir home;
-    QStringList universes;
-    for (int u = 1000; u < 1040; ++u) universes << QString::number(u);
-    const ToolRun listen = glintra({"listen", "--seconds", "1", "--universe",
-                                    universes.join(','), "--timeout", "300"},
+    const ToolRun listen = glintra({"listen", "--seconds", "1", "--universe", "1000,1001,1002,1005",
+                                    "--timeout", "300"},
                                    home);
-    EXPECT_EQ(listen.exitCode, 0) << describe(listen);
-    EXPECT_TRUE(listen.err.contains(QRegularExpression("joined \\d+ of \\d+ multicast groups: the "
-                                                       "system refused universe")))
-        << describe(listen);
+    ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
+    limit.write(before);
+    limit.close();
+    EXPECT_EQ(listen.exitCode, 1) << describe(listen);
+    EXPECT_TRUE(listen.err.contains("not watched")) << describe(listen);
+    EXPECT_TRUE(listen.err.contains("1000-1002, 1005")) << describe(listen);
 }
 
 TEST(CliListen, ADifferentPriorityIsNoConflictAndStreamTerminatedEndsTheSourceAtOnce) {
@@ -463,6 +470,27 @@ TEST(CliListen, PacketsThatFailTheChecksListNoSource) {
     for (const auto& entry : report["universes"].toArray()) {
         EXPECT_TRUE(entry.toObject()["sources"].toArray().isEmpty()) << out.toStdString();
     }
+}
+
+// netns-run --sim-args "--send-sacn 1099:100:Desk": one console on universe 1099, the last of
+// a hundred watched, far past the twenty groups Linux lets one socket join.
+TEST(CliListenToManyUniverses, EveryUniverseAskedForIsWatched) {
+    QTemporaryDir home;
+    QStringList universes;
+    for (int u = 1000; u < 1100; ++u) universes << QString::number(u);
+    const ToolRun report = glintra({"listen", "--seconds", "2", "--json", "--universe",
+                                    universes.join(','), "--timeout", "300"},
+                                   home);
+    EXPECT_EQ(report.exitCode, 0) << describe(report);
+    const QJsonObject json = QJsonDocument::fromJson(report.out.toUtf8()).object();
+    const QJsonObject groups = json["multicastGroups"].toObject();
+    EXPECT_EQ(groups["joined"].toInt(), groups["wanted"].toInt()) << describe(report);
+    EXPECT_GE(groups["wanted"].toInt(), 101) << describe(report);  // and discovery's group
+    EXPECT_FALSE(groups.contains("problem")) << describe(report);
+    const QJsonArray sources = universeIn(json, "sacn", 1099)["sources"].toArray();
+    ASSERT_EQ(sources.size(), 1) << describe(report);
+    EXPECT_EQ(sources[0].toObject()["name"].toString(), "Desk");
+    EXPECT_TRUE(universeIn(json, "sacn", 1098)["sources"].toArray().isEmpty());
 }
 
 // The simulator as two consoles (glintra-sim --send-sacn): DeskA and DeskB on universe 31 (of
