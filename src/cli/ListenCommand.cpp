@@ -206,8 +206,7 @@ ExitCode runListen(Session& session, const Invocation& invocation) {
     monitor.stop();
     // Universes the system would not let it watch are a failure like a conflict: the report
     // says nothing of them.
-    return monitor.conflictsSeen().empty() && monitor.joinProblem().isEmpty() ? kSuccess
-                                                                              : kFailed;
+    return monitor.conflictsSeen().empty() && monitor.joinProblem().isEmpty() ? kSuccess : kFailed;
 }
 
 }  // namespace glintra::cli

@@ -187,16 +187,16 @@ void LiveMonitor::joinGroups(const std::vector<uint16_t>& universes) {
         }
         refused.push_back(universe);
         if (reason.isEmpty()) {
-            reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
-                                : current->errorString();
+            reason =
+                error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : current->errorString();
         }
     }
     if (!refused.empty()) {
-        joinProblem_ =
-            QStringLiteral("%1 sACN universe(s) not watched, the system refused to join their "
+        joinProblem_ = QStringLiteral(
+                           "%1 sACN universe(s) not watched, the system refused to join their "
                            "multicast groups (%2): %3")
-                .arg(refused.size())
-                .arg(reason, universeList(refused));
+                           .arg(refused.size())
+                           .arg(reason, universeList(refused));
     }
 }
 

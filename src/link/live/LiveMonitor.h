@@ -6,14 +6,14 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QNetworkInterface>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
-#include <memory>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 

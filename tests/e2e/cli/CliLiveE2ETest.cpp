@@ -350,9 +350,9 @@ TEST(CliListen, UniversesTheSystemWillNotLetItWatchAreNamedAndFailTheRun) {
     ASSERT_GT(limit.write("0\n"), 0);
     limit.close();
     QTemporaryDir home;
-    const ToolRun listen = glintra({"listen", "--seconds", "1", "--universe", "1000,1001,1002,1005",
-                                    "--timeout", "300"},
-                                   home);
+    const ToolRun listen = glintra(
+        {"listen", "--seconds", "1", "--universe", "1000,1001,1002,1005", "--timeout", "300"},
+        home);
     ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
     limit.write(before);
     limit.close();
