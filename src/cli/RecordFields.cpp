@@ -152,14 +152,6 @@ QString macString(const MacAddress& mac) {
     return QString::fromStdString(macText(mac)).replace(QLatin1Char('-'), QLatin1Char(':'));
 }
 
-QString printable(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
-    }
-    return out;
-}
-
 QJsonObject recordJson(const TGlintraCtrl& record) {
     QJsonObject object{{"identity", identityJson(record)}, {"reported", reportedJson(record)}};
     if (config::backupProblem(record).empty()) {

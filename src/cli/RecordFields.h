@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/PrintableText.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra::cli {
@@ -31,7 +32,5 @@ QJsonObject listingJson(const TGlintraCtrl& record);
 
 // The MAC in the command line's spelling.
 QString macString(const MacAddress& mac);
-// Text from a controller, safe for a terminal: control characters become U+FFFD.
-QString printable(const QString& text);
 
 }  // namespace glintra::cli

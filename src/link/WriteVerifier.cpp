@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "link/PrintableText.h"
 #include "model/ControllerRules.h"
 #include "protocol/PollReply.h"
 
@@ -19,22 +20,11 @@ std::vector<config::FieldDifference> replyDifferences(const TGlintraCtrl& sent,
     return config::differingFields(sent, reply, scope);
 }
 
-namespace {
-
-QString withoutControls(const std::string& utf8) {
-    QString text = QString::fromStdString(utf8);
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
-}  // namespace
-
 QString differenceText(const config::FieldDifference& difference) {
     return QStringLiteral("%1: sent %2, reports %3")
-        .arg(QString::fromStdString(difference.field), withoutControls(difference.sent),
-             withoutControls(difference.reported));
+        .arg(QString::fromStdString(difference.field),
+             printable(QString::fromStdString(difference.sent)),
+             printable(QString::fromStdString(difference.reported)));
 }
 
 QString differencesText(const std::vector<config::FieldDifference>& differences) {

@@ -5,23 +5,12 @@
 
 #include "link/ControllerChannel.h"
 #include "link/ControllerName.h"
+#include "link/PrintableText.h"
 #include "link/SteadyDeadline.h"
 #include "model/ControllerRules.h"
 #include "model/NetworkAddress.h"
 
 namespace glintra::ops {
-
-namespace {
-
-// Texts from the network never bring control characters into a message or a terminal.
-QString printable(QString text) {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
-}  // namespace
 
 BootloaderEntry::BootloaderEntry(ControllerChannel& channel, QObject* parent)
     : QObject(parent), channel_(channel) {
