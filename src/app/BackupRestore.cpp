@@ -96,8 +96,7 @@ RestoreCandidate candidateFor(const ops::RestoreTarget& target,
     for (const restore::FieldChange& c : target.plan.changes) {
         candidate.changes << QStringLiteral("%1: %2 \u2192 %3")
                                  .arg(QString::fromStdString(c.field),
-                                      QString::fromStdString(c.from),
-                                      QString::fromStdString(c.to));
+                                      QString::fromStdString(c.from), QString::fromStdString(c.to));
     }
     return candidate;
 }
@@ -110,9 +109,7 @@ void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
     request.keep = keep;
     request.macText = macOf;
     request.howToKeep = QStringLiteral("Select the row of the one to keep and back up again.");
-    request.choosePath = [this] {
-        return chooseBackupFile(host_.window, QFileDialog::AcceptSave);
-    };
+    request.choosePath = [this] { return chooseBackupFile(host_.window, QFileDialog::AcceptSave); };
     const ops::BackupOutcome outcome = ops::backUp(request);
     switch (outcome.status) {
         case ops::BackupOutcome::Status::AnsweredTwice:
@@ -130,8 +127,8 @@ void BackupRestore::backUp(const std::vector<Ipv4>& keep) {
             break;
     }
     host_.status(QStringLiteral("Backed up %1 controller(s) to %2")
-                   .arg(outcome.written)
-                   .arg(QFileInfo(outcome.path).fileName()));
+                     .arg(outcome.written)
+                     .arg(QFileInfo(outcome.path).fileName()));
     if (!outcome.leftOut.empty()) {
         QStringList leftOut;
         for (const restore::LeftOutOfBackup& left : outcome.leftOut) {
@@ -166,7 +163,8 @@ void BackupRestore::restore() {
     std::vector<const restore::RestorePlan*> plans;
     for (std::size_t index : dialog.chosen()) plans.push_back(&targets[index].plan);
     WindowRestoreChannel channel(*host_.link, host_.search);
-    const std::vector<ops::RestoreResult> results = ops::sendRestores(plans, channel);
+    const std::vector<ops::RestoreResult> results =
+        ops::sendRestores(plans, channel, dialog.atATime());
     QStringList failures;
     std::size_t verifiedCount = 0;
     for (const ops::RestoreResult& result : results) {

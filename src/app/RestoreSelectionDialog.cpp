@@ -1,9 +1,12 @@
 #include "app/RestoreSelectionDialog.h"
 
+#include "app/AtATimeBox.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -62,7 +65,11 @@ RestoreSelectionDialog::RestoreSelectionDialog(const std::vector<RestoreCandidat
     restoreButton_ = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
     restoreButton_->setObjectName(QStringLiteral("btnRestoreChosen"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnRestoreCancel"));
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    atATime_ = addAtATimeBox(this, bottom);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tree_, &QTreeWidget::itemChanged, this, &RestoreSelectionDialog::updateRestoreButton);
@@ -78,6 +85,10 @@ std::vector<std::size_t> RestoreSelectionDialog::chosen() const {
         }
     }
     return indices;
+}
+
+int RestoreSelectionDialog::atATime() const {
+    return atATime_->value();
 }
 
 void RestoreSelectionDialog::updateRestoreButton() {

@@ -9,6 +9,7 @@
 
 class QTreeWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace glintra {
 
@@ -33,11 +34,14 @@ class RestoreSelectionDialog : public QDialog {
 
     // The indices of the ticked candidates, in list order.
     std::vector<std::size_t> chosen() const;
+    // How many controllers are restored at a time ("At a time").
+    int atATime() const;
 
   private:
     void updateRestoreButton();
 
     QTreeWidget* tree_;
+    QSpinBox* atATime_;
     QPushButton* restoreButton_;
 };
 

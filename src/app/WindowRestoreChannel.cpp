@@ -3,7 +3,6 @@
 #include "link/ControllerLink.h"
 #include "link/ControllerName.h"
 #include "link/ControllerSends.h"
-#include "link/WriteVerifier.h"
 
 namespace glintra {
 
@@ -12,9 +11,12 @@ QString WindowRestoreChannel::send(const TGlintraCtrl& record) {
     return QStringLiteral("%1: the settings could not be sent").arg(nameOf(record));
 }
 
-ops::WriteCheckMeans WindowRestoreChannel::checkMeans() {
-    // The link hands every poll reply to its verifier, with its length.
-    return {&link_.verifier(), search_, WriteVerifier::kAnswerLimitMs};
+ControllerChannel& WindowRestoreChannel::channel() {
+    return link_;
+}
+
+void WindowRestoreChannel::allChecked() {
+    if (search_) search_();
 }
 
 }  // namespace glintra

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the windows reach controllers for the restore operation (Restore… and the xLights
-// import): the configuration messages through the link, then one search whose replies the
-// link's write check compares (ops::checkWritten).
+// import): the configuration messages and the polls that confirm them through the link, then
+// one search, so the list shows what the controllers hold now.
 
 #include <QString>
 #include <functional>
@@ -15,13 +15,13 @@ class ControllerLink;
 
 class WindowRestoreChannel : public ops::RestoreChannel {
   public:
-    // `search` starts the search whose replies the check reads (the main window's, which also
-    // refreshes its list).
+    // `search` starts the main window's search, which refreshes its list.
     WindowRestoreChannel(ControllerLink& link, std::function<void()> search)
         : link_(link), search_(std::move(search)) {}
 
     QString send(const TGlintraCtrl& record) override;
-    ops::WriteCheckMeans checkMeans() override;
+    ControllerChannel& channel() override;
+    void allChecked() override;
 
   private:
     ControllerLink& link_;

@@ -14,6 +14,10 @@ const OptionSpec kPoll{"--poll", "ADDR",
                        "(repeatable; added to the window's extra poll addresses)",
                        true};
 
+const OptionSpec kParallel{"--parallel", "N",
+                           "configure and check up to N controllers at a time, 1 to 32 "
+                           "(default 8)"};
+
 const OptionSpec* findOption(const CommandSpec& command, std::string_view name) {
     const auto found = std::find_if(command.options.begin(), command.options.end(),
                                     [&](const OptionSpec& o) { return o.name == name; });
@@ -86,17 +90,22 @@ const std::vector<CommandSpec>& commandSpecs() {
          "MODE is none, rgbw-cycle, red, green, blue, white, set-colour, colour-fade or\n"
          "single-pixel, or its number, 0 to 8.\n"},
         {"set",
-         "TARGET FIELD=VALUE...",
+         "TARGET... FIELD=VALUE...",
          2,
          kAnyNumber,
-         "change configuration fields of a controller and check that it took them",
-         {kAdapter, kTimeout, kPoll},
+         "change configuration fields of controllers and check that they took them",
+         {kAdapter, kTimeout, kPoll, kParallel},
          "FIELD=VALUE replaces a field; for a per-output list one number sets every output,\n"
          "a comma-separated list sets them all, and FIELD[k]=VALUE sets output k (from 1).\n"
          "Flags take true/false, on/off, yes/no or 1/0; colourOrder also takes names such\n"
-         "as GRB. The configuration message of the controller's generation is sent, then\n"
-         "the controller is polled again: a field it does not report as sent, or no answer,\n"
-         "fails the command.\n"},
+         "as GRB. The targets come first; the first word with = starts the fields (name a\n"
+         "controller whose nickname holds = by its address). Every target must answer and\n"
+         "take every assignment before anything is sent. The configuration message of each "
+         "controller's generation is\n"
+         "sent, then the controller is polled by unicast until its reply shows the fields\n"
+         "as sent; a poll without an answer is repeated, and a reply with the old settings\n"
+         "gets the message again, a few times each. A field a controller does not report\n"
+         "as sent, or no answer, fails the command, saying how many attempts were made.\n"},
         {"backup",
          "[TARGET...]",
          0,
@@ -107,8 +116,7 @@ const std::vector<CommandSpec>& commandSpecs() {
           kPoll,
           {"--all", "", "every controller that answers"},
           {"--only", "ADDR",
-           "where one MAC answers from several addresses, keep the one at ADDR (repeatable)",
-           true},
+           "where one MAC answers from several addresses, keep the one at ADDR (repeatable)", true},
           {"-o", "FILE", "the backup file to write (required)"}},
          "A backup holds each controller, each MAC address, once. When one MAC answers from\n"
          "several addresses (a cloned or mis-programmed controller), nothing is written and\n"
@@ -128,14 +136,17 @@ const std::vector<CommandSpec>& commandSpecs() {
           {"--dry-run", "", "show the fields that would change and send nothing"},
           {"--yes", "", "do not ask before sending"},
           {"--with-network", "", "a clone takes the saved address settings too"},
-          {"--with-name", "", "a clone takes the saved nickname too"}},
+          {"--with-name", "", "a clone takes the saved nickname too"},
+          kParallel},
          "Each controller of the file is found by its MAC address (or is the one --to names),\n"
          "the fields that would change are listed, and the configuration message of its\n"
          "generation is sent and checked by polling again. The whole restore is refused,\n"
          "with nothing sent, when the file is not a valid backup or when a target is of\n"
          "another model or generation or cannot take the saved outputs and pixels. A\n"
          "controller that does not answer is reported and counts as failed; the others go\n"
-         "on. Without --yes, on a terminal, the command asks before sending.\n"},
+         "on. Up to --parallel controllers are sent their settings and checked at a time;\n"
+         "each one's result is printed in the file's order. Without --yes, on a terminal,\n"
+         "the command asks before sending.\n"},
         {"xlights",
          "export|import [FILE]",
          1,
@@ -148,7 +159,8 @@ const std::vector<CommandSpec>& commandSpecs() {
           {"--merge", "EXISTING.xml",
            "export: keep that file's other controllers, replace those with the same IP"},
           {"--dry-run", "", "import: show what would change and send nothing"},
-          {"--yes", "", "import: do not ask before sending"}},
+          {"--yes", "", "import: do not ask before sending"},
+          kParallel},
          "xlights export writes one xLights Controller (Type Ethernet, Protocol E131 or\n"
          "ArtNet, ActiveState Active) per controller that answers, with one universe per\n"
          "universe its outputs use, MaxChannels 510 for 3-colour pixels and 512 for\n"
@@ -160,8 +172,9 @@ const std::vector<CommandSpec>& commandSpecs() {
          "its protocol, start universe and channel (one start when the universes are\n"
          "consecutive, the per-output table otherwise), checks that the outputs fit the\n"
          "channels xLights gives, prints every change and every refusal, and sends through\n"
-         "the restore's configure-and-verify. Exit 1 when any xLights controller is refused,\n"
-         "has no controller at its IP or did not take its settings.\n"},
+         "the restore's configure-and-verify, up to --parallel controllers at a time. Exit 1\n"
+         "when any xLights controller is refused, has no controller at its IP or did not\n"
+         "take its settings.\n"},
         {"light",
          "TARGET...",
          1,
@@ -171,8 +184,10 @@ const std::vector<CommandSpec>& commandSpecs() {
           kTimeout,
           kPoll,
           {"--pattern", "PATTERN", "outputs, walk, solid or bars (required)"},
-          {"--output", "N", "the output to light or walk along, from 1 (default: each in turn / 1)"},
-          {"--colour", "R,G,B[,W]", "the colour, each 0 to 255 (default half-level white, 128,128,128)"},
+          {"--output", "N",
+           "the output to light or walk along, from 1 (default: each in turn / 1)"},
+          {"--colour", "R,G,B[,W]",
+           "the colour, each 0 to 255 (default half-level white, 128,128,128)"},
           {"--protocol", "PROTO", "sacn or artnet (default: what each controller listens to)"},
           {"--unicast", "", "send sACN to each controller's address instead of multicast"},
           {"--priority", "N", "sACN priority, 0 to 200 (default 100)"},

@@ -159,6 +159,7 @@ ExitCode runBackup(Session& session, const Invocation& invocation) {
 }
 
 ExitCode runRestore(Session& session, const Invocation& invocation) {
+    if (const auto code = session.readParallel()) return *code;
     const QString file = QString::fromStdString(invocation.arguments[0]);
     const backup::BackupReadResult read = backup::readBackupFile(file);
     if (!read.document) return session.fail(read.error);

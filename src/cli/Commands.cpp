@@ -8,6 +8,7 @@
 #include "cli/Values.h"
 #include "link/ControllerName.h"
 #include "link/ControllerSends.h"
+#include "link/ops/ConfirmedSends.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"
@@ -73,22 +74,14 @@ void printTable(QTextStream& out, const std::vector<QJsonObject>& rows) {
     }
 }
 
-// Sends and says what became of it; kSuccess only when the datagram went out.
-ExitCode reportSend(Session& session, SendOutcome outcome, const TGlintraCtrl& record,
-                    const QString& what) {
-    switch (outcome) {
-        case SendOutcome::Sent:
-            session.out() << what << ": " << nameOf(record) << Qt::endl;
-            return kSuccess;
-        case SendOutcome::NotSent:
-            return session.fail(QStringLiteral("%1 does not take this message (protocol "
-                                               "version %2)")
-                                    .arg(nameOf(record))
-                                    .arg(record.QuorvaneProtVer));
-        case SendOutcome::Failed:
-            break;
-    }
-    return session.fail(QStringLiteral("could not send to %1").arg(nameOf(record)));
+using ConfirmedOutcome = ops::ConfirmedResult;
+
+// One message to one controller, until its reply shows it taken or the retries are spent.
+ConfirmedOutcome sendOneConfirmed(Session& session, const TGlintraCtrl& record,
+                                  const ops::ConfirmedMessage& message) {
+    const ops::ConfirmedJob job{record, destinationOf(record)};
+    return ops::sendConfirmed(session.channel(), {&job, 1}, message, 1, session.retryBudget())
+        .front();
 }
 
 QString generationText(config::Carried carried) {
@@ -185,9 +178,12 @@ ExitCode runIdentify(Session& session, const Invocation& invocation) {
     const auto record = session.resolve(QString::fromStdString(invocation.arguments[0]));
     if (!record) return kFailed;
     const bool on = !invocation.has("--off");
-    // The window starts and stops identifying with a duration of 0.
-    return reportSend(session, sendIdentify(session.endpoint(), *record, on, 0), *record,
-                      on ? QStringLiteral("Identifying") : QStringLiteral("Stopped identifying"));
+    const ConfirmedOutcome outcome =
+        sendOneConfirmed(session, *record, ops::identifyMessage(session.endpoint(), on));
+    if (!outcome.taken) return session.fail(outcome.failure);
+    session.out() << (on ? "Identifying: " : "Stopped identifying: ") << nameOf(*record)
+                  << Qt::endl;
+    return kSuccess;
 }
 
 ExitCode runTest(Session& session, const Invocation& invocation) {
@@ -207,8 +203,13 @@ ExitCode runTest(Session& session, const Invocation& invocation) {
     if (!record) return kFailed;
     // Without --colour the controller's own test colour goes back as it reported it.
     if (colour) record->TestModeCols = *colour;
-    return reportSend(session, sendTest(session.endpoint(), *record, *mode), *record,
-                      QStringLiteral("Test %1").arg(fromUtf8(std::string(testModeName(*mode)))));
+    record->TestMode = static_cast<uint8_t>(*mode);
+    const ConfirmedOutcome outcome =
+        sendOneConfirmed(session, *record, ops::testMessage(session.endpoint()));
+    if (!outcome.taken) return session.fail(outcome.failure);
+    session.out() << "Test " << fromUtf8(std::string(testModeName(*mode))) << ": "
+                  << nameOf(*record) << Qt::endl;
+    return kSuccess;
 }
 
 int run(const QStringList& words, QTextStream& out, QTextStream& err) {

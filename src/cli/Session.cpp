@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QStringList>
 
@@ -11,7 +13,6 @@
 #include "link/ExtraPollAddresses.h"
 #include "link/FullPause.h"
 #include "link/UdpEndpoint.h"
-#include "link/WriteVerifier.h"
 #include "link/ops/BootloaderEntry.h"
 #include "model/ControllerRules.h"
 #include "model/DeviceTable.h"
@@ -22,9 +23,8 @@ namespace glintra::cli {
 Session::Session(const Invocation& invocation, QTextStream& out, QTextStream& err,
                  AdapterSource adapters)
     : invocation_(invocation), out_(out), err_(err), adapters_(std::move(adapters)) {
-    QObject::connect(&collector_, &PollCollector::replyCollected, &verifier_, [this] {
-        verifier_.takeReply(collector_.replies().back(), collector_.replyLengths().back());
-    });
+    // Site networks lose datagrams: every search polls more than once.
+    collector_.setSearchPolls(ops::kSearchPolls);
 }
 
 ExitCode Session::fail(const QString& message) {
@@ -171,19 +171,19 @@ QString Session::sendConfiguration(const TGlintraCtrl& record) {
     return QStringLiteral("could not send the configuration to %1").arg(nameOf(record));
 }
 
-ops::WriteCheckMeans Session::checkMeans() {
-    const auto askEveryone = [this] {
-        collector_.poll(timeoutMs_, kBroadcastAddress,
-                        [this](const std::vector<TGlintraCtrl>&) { return !verifier_.waiting(); });
-    };
-    return {&verifier_, askEveryone, timeoutMs_};
+ops::RetryBudget Session::retryBudget() const {
+    ops::RetryBudget budget;
+    budget.answerMs = std::max(100, timeoutMs_ / 3);
+    return budget;
 }
 
-QString Session::verifyTaken(const TGlintraCtrl& sent) {
-    QString failure;
-    ops::checkWritten(checkMeans(), {&sent, 1},
-                      [&](const TGlintraCtrl&, const QString& problem) { failure = problem; });
-    return failure;
+std::optional<ExitCode> Session::readParallel() {
+    if (const auto text = invocation_.value("--parallel")) {
+        const auto n = parseParallel(*text, ops::kMostAtATime);
+        if (!n) return usage(QStringLiteral("--parallel takes 1 to %1").arg(ops::kMostAtATime));
+        parallel_ = *n;
+    }
+    return std::nullopt;
 }
 
 bool Session::canAsk() const {

@@ -7,8 +7,7 @@
 #include "cli/Arguments.h"
 #include "link/Adapters.h"
 #include "link/PollCollector.h"
-#include "link/WriteVerifier.h"
-#include "link/ops/WriteCheck.h"
+#include "link/ops/ConfirmedSends.h"
 
 namespace glintra::cli {
 
@@ -41,13 +40,13 @@ class Session {
     // The same, as the index of its reply.
     std::optional<std::size_t> findAgainIndex(const MacAddress& mac);
 
-    // How the check after configuration messages (ops::checkWritten) hears the controllers
-    // here: one poll, ended early once every controller checked has answered, each reply
-    // compared as it comes in.
-    ops::WriteCheckMeans checkMeans();
-    // Checks one controller after its configuration message. Empty when it took everything;
-    // otherwise what failed.
-    QString verifyTaken(const TGlintraCtrl& sent);
+    // How hard each controller is tried after a message (the retry budget, each poll
+    // waiting a third of --timeout, at least 100 ms).
+    ops::RetryBudget retryBudget() const;
+    // --parallel: how many controllers are configured at a time; an exit code when it is not
+    // 1 to 32.
+    std::optional<ExitCode> readParallel();
+    int parallel() const { return parallel_; }
     // Sends the configuration message of the record's generation; empty when it went out.
     QString sendConfiguration(const TGlintraCtrl& record);
 
@@ -76,8 +75,8 @@ class Session {
     QTextStream& err_;
     AdapterSource adapters_;
     PollCollector collector_;
-    WriteVerifier verifier_;
     int timeoutMs_ = 1000;
+    int parallel_ = ops::kDefaultAtATime;
     AdapterEntry chosenAdapter_;
 };
 

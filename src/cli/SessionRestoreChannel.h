@@ -7,26 +7,27 @@
 namespace glintra::cli {
 
 // The command line's way to a controller for the restore operation (restore and xlights
-// import): the messages through the session's endpoint, then the session's poll for the check.
+// import): the messages and the polls that confirm them through the session's endpoint.
 class SessionRestoreChannel : public ops::RestoreChannel {
   public:
     explicit SessionRestoreChannel(Session& session) : session_(session) {}
     QString send(const TGlintraCtrl& record) override { return session_.sendConfiguration(record); }
-    ops::WriteCheckMeans checkMeans() override { return session_.checkMeans(); }
+    ControllerChannel& channel() override { return session_.channel(); }
+    ops::RetryBudget budget() const override { return session_.retryBudget(); }
 
   private:
     Session& session_;
 };
 
-// Sends each plan through the restore operation and reports every controller: "<done> and
-// verified <controller>" on standard output, or the failure as an error. Returns how many
-// failed.
+// Sends each plan through the restore operation, --parallel controllers at a time, and reports
+// every controller in the plans' order: "<done> and verified <controller>" on standard output,
+// or the failure as an error. Returns how many failed.
 inline int sendRestoresReported(Session& session,
                                 const std::vector<const restore::RestorePlan*>& plans,
                                 const QString& done) {
     int failed = 0;
     SessionRestoreChannel channel(session);
-    ops::sendRestores(plans, channel, [&](const ops::RestoreResult& result) {
+    ops::sendRestores(plans, channel, session.parallel(), [&](const ops::RestoreResult& result) {
         if (!result.verified) {
             session.fail(result.failure);
             ++failed;

@@ -27,7 +27,7 @@ QString xlightsName(const show::ImportEntry& entry) {
 }
 
 ExitCode runExport(Session& session, const Invocation& invocation) {
-    for (const char* importOnly : {"--dry-run", "--yes"}) {
+    for (const char* importOnly : {"--dry-run", "--yes", "--parallel"}) {
         if (invocation.has(importOnly)) {
             return session.usage(QStringLiteral("%1 is for xlights import").arg(importOnly));
         }
@@ -120,6 +120,7 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
             return session.usage(QStringLiteral("%1 is for xlights export").arg(exportOnly));
         }
     }
+    if (const auto code = session.readParallel()) return *code;
     // The whole file is read and checked before any controller is asked anything.
     ops::XLightsImportPreview preview =
         ops::readXLightsImport(QString::fromStdString(invocation.arguments[1]));

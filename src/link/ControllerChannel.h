@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cstddef>
 
 #include "link/ControllerSends.h"
 #include "model/GlintraCtrl.h"
@@ -28,13 +29,14 @@ class ControllerChannel : public QObject {
     SendOutcome pollEveryone();
 
     // While at least one watcher is counted, every poll reply that decodes is passed on by
-    // pollReplyHeard, a reply from an already listed controller too.
+    // pollReplyHeard, a reply from an already listed controller too, with the datagram's length
+    // (a legacy reply's length says which fields it carries).
     void watchReplies() { ++watchers_; }
     void stopWatchingReplies() { --watchers_; }
     bool repliesWatched() const { return watchers_ > 0; }
 
   signals:
-    void pollReplyHeard(const glintra::TGlintraCtrl& record);
+    void pollReplyHeard(const glintra::TGlintraCtrl& record, std::size_t length);
 
   private:
     int watchers_ = 0;

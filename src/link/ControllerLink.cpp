@@ -88,7 +88,7 @@ void ControllerLink::takeDecodedReply(
     if (listed && !verifier_->waiting() && !repliesWatched()) return;
     auto record = decode(datagram);
     if (!record) return;
-    if (repliesWatched()) emit pollReplyHeard(*record);
+    if (repliesWatched()) emit pollReplyHeard(*record, datagram.size());
     verifier_->takeReply(*record, datagram.size());
     if (!listed && devices_->add(std::move(*record))) emit controllerListed();
 }

@@ -1,5 +1,7 @@
 #include "link/UdpEndpoint.h"
 
+#include <thread>
+
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
@@ -48,6 +50,9 @@ bool UdpEndpoint::send(const QString& ip, const std::vector<uint8_t>& datagram) 
     if (!isBound()) return false;
     const QHostAddress destination(ip);
     if (destination.isNull()) return false;
+    if (const auto wait = pacer_.waitBefore(BurstPacer::Clock::now()); wait.count() > 0) {
+        std::this_thread::sleep_for(wait);
+    }
     const auto written =
         socket_.writeDatagram(reinterpret_cast<const char*>(datagram.data()),
                               static_cast<qint64>(datagram.size()), destination, kPort);

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "link/BurstPacer.h"
 #include "model/GlintraCtrl.h"
 
 namespace glintra {
@@ -28,8 +29,8 @@ class UdpEndpoint : public QObject {
     // while another socket holds it. False on failure (the socket is then unbound).
     bool bindTo(const QHostAddress& address);
 
-    // Sends one datagram to `ip`:49150. False when the socket is not bound or the system
-    // refuses the datagram.
+    // Sends one datagram to `ip`:49150, paced (BurstPacer). False when the socket is not bound
+    // or the system refuses the datagram.
     bool send(const QString& ip, const std::vector<uint8_t>& datagram);
 
     // Gives the port back, so the window or another command can search meanwhile.
@@ -44,6 +45,7 @@ class UdpEndpoint : public QObject {
     QUdpSocket socket_;
     Receiver receiver_;
     bool readScheduled_ = false;
+    BurstPacer pacer_;
 };
 
 }  // namespace glintra

@@ -4,9 +4,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/AtATimeBox.h"
 #include "link/ControllerName.h"
 #include "link/ops/RestorePolicy.h"
 
@@ -98,6 +100,7 @@ XLightsImportDialog::XLightsImportDialog(const ops::XLightsImportPreview& previe
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
+    atATime_ = addAtATimeBox(this, buttons);
     buttons->addStretch();
     buttons->addWidget(apply_);
     buttons->addWidget(cancel_);
@@ -141,7 +144,9 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
 void XLightsImportDialog::btnXLightsApplyClick() {
     apply_->setEnabled(false);
     cancel_->setEnabled(false);
-    results_ = ops::sendRestores(ops::plansToSend(preview_.plan.entries), channel_);
+    atATime_->setEnabled(false);
+    results_ =
+        ops::sendRestores(ops::plansToSend(preview_.plan.entries), channel_, atATime_->value());
     // Each result goes to the row of the plan it came from, found by the controller's MAC.
     const auto& entries = preview_.plan.entries;
     int taken = 0;

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace glintra::installation {
@@ -43,6 +44,7 @@ class XLightsImportDialog : public QDialog {
     QLabel* summary_;
     QPushButton* apply_;
     QPushButton* cancel_;
+    QSpinBox* atATime_;
 };
 
 }  // namespace glintra::installation

@@ -49,27 +49,25 @@ std::vector<RestoreTarget> planRestores(std::span<const config::SavedController*
 }
 
 std::vector<RestoreResult> sendRestores(std::span<const restore::RestorePlan* const> plans,
-                                        RestoreChannel& channel,
+                                        RestoreChannel& channel, int atATime,
                                         const std::function<void(const RestoreResult&)>& onResult) {
-    std::vector<RestoreResult> results;
-    const auto report = [&](RestoreResult result) {
-        if (onResult) onResult(result);
-        results.push_back(std::move(result));
-    };
-    std::vector<TGlintraCtrl> sent;
+    std::vector<ConfirmedJob> jobs;
     for (const restore::RestorePlan* plan : plans) {
         if (dispositionOf(*plan) != Disposition::Send) continue;
-        if (QString failure = channel.send(plan->record); !failure.isEmpty()) {
-            report({plan->record, false, std::move(failure)});
-            continue;
-        }
-        sent.push_back(plan->record);
+        std::vector<std::string> changed;
+        for (const restore::FieldChange& change : plan->changes) changed.push_back(change.field);
+        jobs.push_back({plan->record, checkPollAddress(plan->record, changed)});
     }
-    if (sent.empty()) return results;
-    checkWritten(channel.checkMeans(), sent,
-                 [&](const TGlintraCtrl& record, const QString& failure) {
-                     report({record, failure.isEmpty(), failure});
-                 });
+    const ConfirmedMessage message =
+        configurationMessage([&](const TGlintraCtrl& record) { return channel.send(record); });
+    std::vector<RestoreResult> results;
+    sendConfirmed(channel.channel(), jobs, message, atATime, channel.budget(),
+                  [&](std::size_t, const ConfirmedResult& confirmed) {
+                      RestoreResult result{confirmed.record, confirmed.taken, confirmed.failure};
+                      if (onResult) onResult(result);
+                      results.push_back(std::move(result));
+                  });
+    if (!jobs.empty()) channel.allChecked();
     return results;
 }
 

@@ -3,8 +3,8 @@
 // Restoring a backup, the one job behind the window's "Restore…" and `glintra restore`: the
 // plan of each saved controller (restore::planRestore onto the controller found by MAC, or the
 // one named for a clone), then the configuration message of each plan the policy sends
-// (RestorePolicy.h) and the check that the controller took it (checkWritten), with a result per
-// controller. The xLights import sends its plans the same way. The front ends present the plans
+// (RestorePolicy.h), sent until the controller shows it took it (sendConfirmed), with a result
+// per controller. The xLights import sends its plans the same way. The front ends present the plans
 // (a list to tick, or printed changes) and the results; how a message reaches the controllers
 // and how the check hears them is the RestoreChannel each gives.
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "link/ControllerSends.h"
-#include "link/ops/WriteCheck.h"
+#include "link/ops/ConfirmedSends.h"
 #include "model/GlintraCtrl.h"
 #include "model/config/SavedController.h"
 #include "rules/restore/RestoreRules.h"
@@ -44,14 +44,18 @@ std::vector<RestoreTarget> planRestores(std::span<const config::SavedController*
                                         const restore::RestoreOptions& options = {},
                                         std::optional<std::size_t> cloneOnto = std::nullopt);
 
-// How a front end reaches its controllers: it sends the configuration message, and after the
-// messages it lets the check hear their replies.
+// How a front end reaches its controllers: it sends the configuration message, and its channel
+// carries the polls that confirm it and their replies.
 class RestoreChannel {
   public:
     virtual ~RestoreChannel() = default;
     // Empty when the message went out; otherwise the front end's sentence for the failure.
     virtual QString send(const TGlintraCtrl& record) = 0;
-    virtual WriteCheckMeans checkMeans() = 0;
+    virtual ControllerChannel& channel() = 0;
+    // How hard each controller is tried (ConfirmedSends.h).
+    virtual RetryBudget budget() const { return {}; }
+    // Once every controller sent to has its result.
+    virtual void allChecked() {}
 };
 
 struct RestoreResult {
@@ -61,11 +65,11 @@ struct RestoreResult {
 };
 
 // Sends the record of each plan the policy sends (a refused or unchanged plan is passed over)
-// and checks it; `onResult` hears of each controller as its result is known (a send failure at
-// once, the check's outcome afterwards). Returns every result: failed sends first, then the
-// checks in the order they ended.
+// until the controller's reply shows it taken (sendConfirmed), `atATime` controllers at once.
+// `onResult` hears of each controller in the order of `plans`, as soon as its result and every
+// earlier one are known. Returns the results in that order.
 std::vector<RestoreResult> sendRestores(
     std::span<const restore::RestorePlan* const> plans, RestoreChannel& channel,
-    const std::function<void(const RestoreResult&)>& onResult = {});
+    int atATime = kDefaultAtATime, const std::function<void(const RestoreResult&)>& onResult = {});
 
 }  // namespace glintra::ops

@@ -119,8 +119,8 @@ TEST_F(BackupRestoreTest, RestoreShowsEachControllerWithWhatChangesOrWhyNot) {
     // Cancel sends nothing.
     EXPECT_TRUE(stageSocket.withOpcode(Opcode::Config).empty());
 
-    // Restore: the configuration goes out; the socket never answers, so the check fails and
-    // says so in a message box.
+    // Restore: the configuration goes out once; the socket never answers the polls that follow,
+    // so the check fails and says so in a message box.
     restoreFrom(path,
                 [&](QDialog* dialog) { click(control<QPushButton>(dialog, "btnRestoreChosen")); });
     EXPECT_EQ(stageSocket.withOpcode(Opcode::Config).size(), 1u);
@@ -130,7 +130,8 @@ TEST_F(BackupRestoreTest, RestoreShowsEachControllerWithWhatChangesOrWhyNot) {
     EXPECT_TRUE(messages.shown[0].text.startsWith("Restored and verified 0 of 1 controller(s)."))
         << messages.shown[0].text;
     EXPECT_TRUE(messages.shown[0].text.contains(
-        "did not answer after the configuration: it may not have taken it"));
+        "did not answer after the configuration (1 attempt, 8 poll(s)): it may not have taken "
+        "it"));
 }
 
 // A controller that already has every saved setting has nothing to restore: its row has no box

@@ -9,7 +9,6 @@
 #include "GoldenDatagrams.h"
 #include "link/ControllerLink.h"
 #include "link/WriteVerifier.h"
-#include "link/ops/WriteCheck.h"
 #include "model/config/ConfigFields.h"
 #include "protocol/PollReply.h"
 #include "rules/fleet/ControllerName.h"
@@ -154,51 +153,6 @@ TEST(WriteVerifier, TheLinkTakesNothingNamingAnotherAddressThanItsSender) {
     EXPECT_EQ(link.controller(0)->TestMode, decoded(reply).TestMode);
     link.handleDatagram(announce.data(), kSender);
     EXPECT_EQ(link.controller(0)->TestMode, golden::TestAnnounceFields{}.mode);
-}
-
-// The one check after configuration messages, through the link as the window runs it: each
-// controller sent to gets one outcome, worded the same for every job and front end.
-TEST(WriteCheck, EachControllerSentToGetsOneOutcome) {
-    ControllerLink link;
-    const Bytes bytes = currentBytes();
-    const TGlintraCtrl reported = decoded(bytes);
-    TGlintraCtrl notKept = reported;
-    notKept.Nickname.fill(0);
-    notKept.Nickname[0] = u'X';
-    TGlintraCtrl silent = reported;
-    silent.MAC[5] ^= 0xFF;
-
-    const std::string notKeptText =
-        fleet::controllerName(notKept) +
-        " did not take every field:\n  nickname: sent X, reports Stage left";
-    const std::string silentText =
-        fleet::controllerName(silent) +
-        " did not answer after the configuration: it may not have taken it";
-    const struct {
-        const char* name;
-        std::vector<TGlintraCtrl> sent;
-        std::vector<std::string> outcomes;
-    } cases[] = {
-        {"taken", {reported}, {""}},
-        {"not taken", {notKept}, {notKeptText}},
-        {"silent", {silent}, {silentText}},
-        {"taken and silent", {reported, silent}, {"", silentText}},
-        // Two records for one MAC address: each is held against a reply of its own.
-        {"one controller twice", {notKept, reported}, {notKeptText, ""}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ops::WriteCheckMeans means;
-        means.verifier = &link.verifier();
-        means.askEveryone = [&] { link.handleDatagram(bytes.data(), kSender); };
-        means.answerLimitMs = 50;
-        std::vector<std::string> outcomes;
-        ops::checkWritten(means, c.sent, [&](const TGlintraCtrl&, const QString& failure) {
-            outcomes.push_back(failure.toStdString());
-        });
-        EXPECT_EQ(outcomes, c.outcomes);
-        EXPECT_FALSE(link.verifier().waiting());
-    }
 }
 
 }  // namespace
