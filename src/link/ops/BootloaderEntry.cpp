@@ -29,23 +29,30 @@ void BootloaderEntry::start(const TGlintraCtrl& record) {
     result_ = Result{};
     result_.record = record;
     waiting_ = polled_ = switched_ = false;
+    requests_ = polls_ = 0;
     timer_.disconnect();
     if (isInBootloader(record)) {
         QTimer::singleShot(0, this, [this] { finish(Outcome::Entered); });
         return;
     }
-    result_.request = sendBootloaderRequest(channel_.endpoint(), record);
-    if (result_.request != SendOutcome::Sent) {
+    if (!watching_) channel_.watchReplies();
+    watching_ = true;
+    if (!request()) {
         QTimer::singleShot(0, this, [this] {
             finish(
                 Outcome::RequestNotSent,
                 QStringLiteral("Could not ask %1 to start its bootloader.").arg(nameOf(target_)));
         });
-        return;
     }
-    if (!watching_) channel_.watchReplies();
-    watching_ = true;
+}
+
+bool BootloaderEntry::request() {
+    result_.request = sendBootloaderRequest(channel_.endpoint(), target_);
+    if (result_.request != SendOutcome::Sent) return false;
+    ++requests_;
     waiting_ = true;
+    polled_ = false;
+    timer_.disconnect();
     // The restart's wait is never cut short, even by a timer that fires a little early.
     const auto deadline = std::make_shared<SteadyDeadline>(kBootloaderStartMs);
     connect(&timer_, &QTimer::timeout, this, [this, deadline] {
@@ -56,6 +63,7 @@ void BootloaderEntry::start(const TGlintraCtrl& record) {
         waitOver();
     });
     timer_.start(kBootloaderStartMs);
+    return true;
 }
 
 void BootloaderEntry::waitOver() {
@@ -66,11 +74,26 @@ void BootloaderEntry::waitOver() {
     }
     timer_.disconnect();
     connect(&timer_, &QTimer::timeout, this, [this] {
-        finish(Outcome::NoAnswer,
-               QStringLiteral("%1 did not answer after it was asked to start its bootloader.")
-                   .arg(nameOf(target_)));
+        if (polls_ < retries_.polls) {
+            poll();
+            return;
+        }
+        const QString asked =
+            QStringLiteral("%1 did not answer after it was asked to start its bootloader")
+                .arg(nameOf(target_));
+        finish(Outcome::NoAnswer, retries_.polls > 1 || retries_.requests > 1
+                                      ? QStringLiteral("%1 (%2 request(s), %3 poll(s)).")
+                                            .arg(asked)
+                                            .arg(requests_)
+                                            .arg(polls_)
+                                      : asked + QLatin1Char('.'));
     });
+    poll();
+}
+
+void BootloaderEntry::poll() {
     polled_ = true;
+    ++polls_;
     channel_.pollEveryone();
     timer_.start(kBootloaderAnswerMs);
 }
@@ -85,11 +108,21 @@ void BootloaderEntry::heard(const TGlintraCtrl& record) {
     }
     // Only the answer to the poll after the wait tells that it did not switch: before, it may
     // still be restarting.
-    if (!polled_) return;
+    if (!polled_ || waiting_) return;
     result_.record = record;
+    // It still runs its firmware, with the same MAC address: the request may have been lost.
+    if (requests_ < retries_.requests && request()) return;
+    const QString firmware = printable(QString::fromStdU16String(record.Firmware));
     finish(Outcome::DidNotSwitch,
-           QStringLiteral("%1 did not start its bootloader: it still runs its firmware (%2).")
-               .arg(nameOf(record), printable(QString::fromStdU16String(record.Firmware))));
+           requests_ > 1
+               ? QStringLiteral("%1 did not start its bootloader after %2 requests: it still "
+                                "runs its firmware (%3).")
+                     .arg(nameOf(record))
+                     .arg(requests_)
+                     .arg(firmware)
+               : QStringLiteral("%1 did not start its bootloader: it still runs its firmware "
+                                "(%2).")
+                     .arg(nameOf(record), firmware));
 }
 
 void BootloaderEntry::cancel() {

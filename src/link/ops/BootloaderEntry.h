@@ -32,12 +32,22 @@ class BootloaderEntry : public QObject {
     };
     struct Result {
         Outcome outcome = Outcome::NoAnswer;
-        TGlintraCtrl record;  // the controller as last heard of
+        TGlintraCtrl record;                         // the controller as last heard of
         SendOutcome request = SendOutcome::NotSent;  // what became of the request
-        QString message;      // for the user, naming the controller; empty after Entered
+        QString message;  // for the user, naming the controller; empty after Entered
+    };
+
+    // How often the entry asks. By default once each, as the firmware window does; on a
+    // network that may lose datagrams a poll without an answer is repeated, and a controller
+    // that still answers from its firmware with the same MAC address is asked again.
+    struct Retries {
+        int requests = 1;
+        int polls = 1;
     };
 
     explicit BootloaderEntry(ControllerChannel& channel, QObject* parent = nullptr);
+
+    void setRetries(Retries retries) { retries_ = retries; }
     ~BootloaderEntry() override;
 
     // Starts the entry; finished() reports how it ended, from the event loop (never from
@@ -50,13 +60,14 @@ class BootloaderEntry : public QObject {
     void cancel();
     bool running() const { return running_; }
 
-    // "Glintra 16 MkII "Stage left" at 10.77.0.11 (02:47:...)", as the messages name it.
-
   signals:
     void finished(const glintra::ops::BootloaderEntry::Result& result);
 
   private:
+    // Sends the request and waits for the restart; false when the request did not go out.
+    bool request();
     void waitOver();
+    void poll();
     void heard(const TGlintraCtrl& record);
     void finish(Outcome outcome, const QString& message = {});
 
@@ -69,6 +80,9 @@ class BootloaderEntry : public QObject {
     bool switched_ = false;  // it answered from its bootloader since the request
     QTimer timer_;
     Result result_;
+    Retries retries_;
+    int requests_ = 0;  // requests sent in this entry
+    int polls_ = 0;     // polls after them
 };
 
 }  // namespace glintra::ops

@@ -63,6 +63,8 @@ void FirmwareBatch::startNext() {
         const std::size_t index = queue_[nextInQueue_++];
         auto update = std::make_unique<FirmwareUpdate>(channel_, limits_);
         FirmwareUpdate* raw = update.get();
+        // Many controllers on a site network: a lost request or poll is not a failed update.
+        raw->setBootloaderRetries(kBootloaderRetries);
         connect(raw, &FirmwareUpdate::stageChanged, this, [this, index](FirmwareUpdate::Stage s) {
             setStatus(index, s == FirmwareUpdate::Stage::EnteringBootloader
                                  ? Status::EnteringBootloader
@@ -91,7 +93,8 @@ void FirmwareBatch::startNext() {
     }
     if (underWay_ > 0) return;
     // Nothing under way and nothing more to start: the rest were held back by a failure.
-    for (std::size_t i = nextInQueue_; i < queue_.size(); ++i) setStatus(queue_[i], Status::NotSent);
+    for (std::size_t i = nextInQueue_; i < queue_.size(); ++i)
+        setStatus(queue_[i], Status::NotSent);
     nextInQueue_ = queue_.size();
     running_ = false;
     emit finished();

@@ -25,6 +25,9 @@ class FirmwareBatch : public QObject {
   public:
     static constexpr int kDefaultParallel = 4;
     static constexpr int kMaxParallel = 16;
+    // Each controller's bootloader request is sent up to three times, while it still answers
+    // from its firmware, and the poll after it repeated up to three times.
+    static constexpr BootloaderEntry::Retries kBootloaderRetries{3, 3};
 
     enum class Status { Waiting, EnteringBootloader, Sending, Done, Failed, NotSent };
 

@@ -32,16 +32,19 @@ class FirmwareUpdate : public QObject {
 
     struct Result {
         bool updated = false;
-        BootloaderEntry::Result entry;   // how the switch went (Entered when it was skipped)
-        bool transferred = false;        // a transfer was tried (the entry succeeded)
+        BootloaderEntry::Result entry;  // how the switch went (Entered when it was skipped)
+        bool transferred = false;       // a transfer was tried (the entry succeeded)
         firmware::TransferResult transfer = firmware::TransferResult::Failed;
         firmware::TransferFailure failure;  // why, after CannotConnect or Failed
-        TGlintraCtrl target;             // the controller the file went to (or was meant for)
+        TGlintraCtrl target;                // the controller the file went to (or was meant for)
     };
 
     explicit FirmwareUpdate(ControllerChannel& channel, firmware::TransferLimits limits = {},
                             QObject* parent = nullptr);
     ~FirmwareUpdate() override;
+
+    // How often the bootloader entry asks (once each by default).
+    void setBootloaderRetries(BootloaderEntry::Retries retries) { entry_->setRetries(retries); }
 
     // With Skip, the controller is known to run its bootloader at `record`'s address already
     // (the caller switched it, or found it there), so no request is sent.
@@ -51,8 +54,7 @@ class FirmwareUpdate : public QObject {
     void start(const TGlintraCtrl& record, const QByteArray& firmware, Entry entry = Entry::Enter);
     // Starts it and runs the event loop until it ended; user input waits meanwhile. When the
     // program is told to end meanwhile, the transfer is stopped and counts as Interrupted.
-    Result run(const TGlintraCtrl& record, const QByteArray& firmware,
-               Entry entry = Entry::Enter);
+    Result run(const TGlintraCtrl& record, const QByteArray& firmware, Entry entry = Entry::Enter);
     // Stops a transfer under way (it then ends Interrupted, the connection reset).
     void interrupt();
     // Ends the update at once, without the event loop: a transfer under way is stopped and

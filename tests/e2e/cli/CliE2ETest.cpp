@@ -211,8 +211,8 @@ TEST(CliOnFleet, FirmwareThatLooksWrongOrIsMissingIsNotSent) {
     const QString badChecksum = writeFile(folder, QStringLiteral("Glintra_MkII_bad.hex"), damaged);
     const QString empty = writeFile(folder, QStringLiteral("Glintra_MkII_empty.hex"), "");
     const std::string whole = e2e::intelHexFile(10);
-    const QString cutShort =
-        writeFile(folder, QStringLiteral("Glintra_MkII_cut.hex"), whole.substr(0, whole.size() - 5));
+    const QString cutShort = writeFile(folder, QStringLiteral("Glintra_MkII_cut.hex"),
+                                       whole.substr(0, whole.size() - 5));
     const QString fifo = folder.filePath(QStringLiteral("Glintra_MkII_fifo.hex"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // The windows' words, then the file and the particulars.
@@ -350,7 +350,8 @@ TEST(CliPatch, MapIsDrawnWithoutADisplay) {
     QXmlStreamReader xml(&file);
     QString texts;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text")) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("text")) {
             texts += xml.readElementText(QXmlStreamReader::IncludeChildElements) + "\n";
         }
     }
@@ -386,7 +387,8 @@ TEST(CliPatch, MapIsDrawnWithoutADisplay) {
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("could not write the map") && err.contains("SVG output is not available"))
+    EXPECT_TRUE(err.contains("could not write the map") &&
+                err.contains("SVG output is not available"))
         << err.toStdString();
     EXPECT_FALSE(QFile::exists(noSvg));
 }
@@ -709,8 +711,9 @@ TEST(CliMacTwice, BackupStopsNamingTheMacAndBothAddressesUnlessOneIsKept) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const ToolRun refused = glintra(arguments);
         EXPECT_EQ(refused.exitCode, 1) << describe(refused);
-        EXPECT_TRUE(refused.err.contains("02:47:4c:00:00:51 answers from two addresses, "
-                                         "10.77.0.51 and 10.77.0.52"))
+        EXPECT_TRUE(
+            refused.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                                 "10.77.0.51 and 10.77.0.52"))
             << describe(refused);
         EXPECT_TRUE(refused.err.contains("--only")) << describe(refused);
         EXPECT_FALSE(QFile::exists(file));
@@ -734,8 +737,9 @@ TEST(CliMacTwice, BackupStopsNamingTheMacAndBothAddressesUnlessOneIsKept) {
     // of its addresses answered first.
     const ToolRun ambiguous = glintra({"restore", file, "--dry-run"});
     EXPECT_EQ(ambiguous.exitCode, 1) << describe(ambiguous);
-    EXPECT_TRUE(ambiguous.err.contains("02:47:4c:00:00:51 answers from two addresses, "
-                                       "10.77.0.51 and 10.77.0.52"))
+    EXPECT_TRUE(
+        ambiguous.err.contains("02:47:4c:00:00:51 answers from two addresses, "
+                               "10.77.0.51 and 10.77.0.52"))
         << describe(ambiguous);
     EXPECT_FALSE(ambiguous.err.contains("appears twice")) << describe(ambiguous);
     const ToolRun dryRun = glintra(
@@ -808,7 +812,8 @@ TEST(CliStuck, FirmwareToAControllerThatDoesNotSwitchSendsNothing) {
         writeFile(folder, QStringLiteral("Glintra_MkII.hex"), e2e::intelHexFile(100));
     const ToolRun run = glintra({"firmware", kCurrent8, path});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
-    EXPECT_TRUE(run.err.contains("did not start its bootloader")) << describe(run);
+    // Asked again while it answers from its firmware: the request may have been lost.
+    EXPECT_TRUE(run.err.contains("did not start its bootloader after 3 requests")) << describe(run);
     EXPECT_FALSE(run.out.contains("Connected to")) << describe(run);
     ASSERT_NO_FATAL_FAILURE(settle(kCurrent8));
     const QJsonObject state = e2e::stateOf(kCurrent8);
@@ -830,8 +835,8 @@ TEST(CliFleetFirmware, SeveralAtATimeEachReportedAndSummedUp) {
     };
     // The middle one has lost its power; the others go on after it fails.
     ASSERT_NO_FATAL_FAILURE(switchOff("10.77.0.42\n"));
-    ToolRun run = glintra({"firmware", "10.77.0.41", "10.77.0.42", "10.77.0.43", path,
-                           "--parallel", "2", "--keep-going", "--timeout", "500"});
+    ToolRun run = glintra({"firmware", "10.77.0.41", "10.77.0.42", "10.77.0.43", path, "--parallel",
+                           "2", "--keep-going", "--timeout", "500"});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
     EXPECT_TRUE(run.out.contains("2 updated, 1 failed.")) << describe(run);
     EXPECT_EQ(run.out.count("Update sent to"), 2) << describe(run);
@@ -846,9 +851,11 @@ TEST(CliFleetFirmware, SeveralAtATimeEachReportedAndSummedUp) {
     ASSERT_NO_FATAL_FAILURE(switchOff(""));
     run = glintra({"firmware", "10.77.0.42", path});
     EXPECT_EQ(run.exitCode, 0) << describe(run);
-    EXPECT_EQ(e2e::waitForState("10.77.0.42", [](const QJsonObject& s) {
-                  return s["firmwareUpdates"].toInt() == 1;
-              })["firmwareUpdates"].toInt(),
+    EXPECT_EQ(e2e::waitForState("10.77.0.42",
+                                [](const QJsonObject& s) {
+                                    return s["firmwareUpdates"].toInt() == 1;
+                                })["firmwareUpdates"]
+                  .toInt(),
               1);
 
     // --parallel takes 1 to 16.
@@ -967,8 +974,9 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
     QString twice = moved;
     const qsizetype start = twice.indexOf("<Controller ");
     const qsizetype end = twice.indexOf("</Controller>") + 14;
-    twice.insert(end, QString(twice.mid(start, end - start)).replace(R"(Name="Left")",
-                                                                      R"(Name="Left again")"));
+    twice.insert(
+        end,
+        QString(twice.mid(start, end - start)).replace(R"(Name="Left")", R"(Name="Left again")"));
     const struct {
         const char* name;
         std::string content;
@@ -977,8 +985,7 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
         {"not XML", "Controller,IP\nLeft,10.77.0.61\n", "not an XML file"},
         {"cut short", whole.substr(0, whole.size() / 2), "cut short"},
         {"huge", std::string(17 * 1024 * 1024, ' '), "it is larger than"},
-        {"the same IP twice", twice.toStdString(),
-         "xLights lists 10.77.0.61 twice: \"Left\""},
+        {"the same IP twice", twice.toStdString(), "xLights lists 10.77.0.61 twice: \"Left\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -994,9 +1001,8 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
     EXPECT_FALSE(receivedConfig("10.77.0.61"));
 
     // A merge keeps the other controllers and the old file beside it.
-    const QString merged = writeFile(
-        folder, QStringLiteral("show.xml"),
-        R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QString merged = writeFile(folder, QStringLiteral("show.xml"),
+                                     R"(<?xml version="1.0" encoding="UTF-8"?>
 <Networks computer="show-pc">
   <Controller Id="1" Name="Left" Type="Ethernet" IP="10.77.0.99" Protocol="DDP"/>
   <Controller Id="2" Name="Old" Type="Ethernet" IP="10.77.0.61" Protocol="E131"/>
