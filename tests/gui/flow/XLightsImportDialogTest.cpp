@@ -1,8 +1,10 @@
 // "Import from xLights...": the preview dialog on a real offscreen window, its Send button
 // sending real configuration messages to controllers played by loopback sockets, and the
 // result of each controller's check in its row.
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "FlowGuiTest.h"
 #include "app/WindowRestoreChannel.h"
@@ -63,12 +65,15 @@ class XLightsDialogTest : public ::testing::Test {
 };
 
 TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOnes) {
-    // Stage A answers the search after its settings with what it was sent; Stage B stays
+    // Stage A answers the poll after its settings with what it was sent; Stage B stays
     // silent.
-    ControllerSocket broadcast("255.255.255.255");
     PeerSocket peer("127.0.0.2");
     const TGlintraCtrl plannedA = preview.plan.entries[0].plan.record;
-    broadcast.onDatagram = [&](const Bytes& datagram) {
+    // Which controller heard what, in order.
+    std::vector<std::pair<char, uint16_t>> heard;
+    stageB.onDatagram = [&](const Bytes& datagram) { heard.emplace_back('B', opcodeOf(datagram)); };
+    stageA.onDatagram = [&](const Bytes& datagram) {
+        heard.emplace_back('A', opcodeOf(datagram));
         if (opcodeOf(datagram) != Opcode::PollRequest) return;
         if (stageA.withOpcode(Opcode::Config).empty()) return;
         sim::SimController c;
@@ -103,11 +108,26 @@ TEST_F(XLightsDialogTest, ThePreviewShowsEachControllerAndSendTakesTheChangedOne
     auto* apply = control<QPushButton>(&dialog, "btnXLightsApply");
     ASSERT_TRUE(apply->isEnabled());
     EXPECT_EQ(apply->text(), "Send to 2 controller(s)");
+    // One controller at a time: Stage B hears nothing before Stage A is done.
+    auto* atATime = control<QSpinBox>(&dialog, "numParallel");
+    EXPECT_EQ(atATime->value(), 8);
+    atATime->setFocus();
+    QTest::keyClick(atATime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(atATime, QStringLiteral("1"));
+    EXPECT_EQ(atATime->value(), 1);
     QTest::mouseClick(apply, Qt::LeftButton);
+    const auto firstOfB =
+        std::find_if(heard.begin(), heard.end(), [](const auto& h) { return h.first == 'B'; });
+    ASSERT_NE(firstOfB, heard.end());
+    EXPECT_EQ(*firstOfB, std::make_pair('B', Opcode::Config));
+    EXPECT_TRUE(std::none_of(firstOfB, heard.end(), [](const auto& h) { return h.first == 'A'; }));
+    EXPECT_FALSE(atATime->isEnabled());
 
-    // One message each, and each row says what became of it.
+    // One message each (Stage B never answers, so nothing tells that a repeat would help), and
+    // each row says what became of it.
     EXPECT_EQ(stageA.withOpcode(Opcode::Config).size(), 1u);
     EXPECT_EQ(stageB.withOpcode(Opcode::Config).size(), 1u);
+    EXPECT_EQ(stageB.withOpcode(Opcode::PollRequest).size(), 8u);
     EXPECT_EQ(cell(grid, 0, installation::XLightsImportDialog::ResultColumn), "Taken and verified");
     EXPECT_TRUE(
         cell(grid, 1, installation::XLightsImportDialog::ResultColumn).contains("did not answer"))
