@@ -62,7 +62,9 @@ class ConfirmedRun {
   private:
     struct State {
         std::unique_ptr<QTimer> timer;
-        bool answering = false;  // a poll is out and its answer counts
+        // A poll is out and any answer counts; until then only an answer that shows the
+        // message taken does.
+        bool answering = false;
         int sends = 0;
         int polls = 0;
         std::vector<config::FieldDifference> lastDifferences;
@@ -104,22 +106,29 @@ class ConfirmedRun {
             return false;
         }
         ++state.sends;
+        // A controller that applies its settings at once shows them in its answer to a poll
+        // right behind the message. One that needs a moment may still answer with its old
+        // settings: only after that moment (kSettleMs) does such an answer count.
+        sendPoll(index);
         state.answering = false;
-        // The moment a controller needs to apply its settings before it answers.
         state.timer->start(kSettleMs);
         return true;
     }
 
-    void poll(std::size_t index) {
-        State& state = states_[index];
-        ++state.polls;
-        state.answering = true;
+    void sendPoll(std::size_t index) {
+        ++states_[index].polls;
         const QString& to = jobs_[index].pollTo;
         if (to == kBroadcastAddress) {
             channel_.pollEveryone();
         } else {
             sendPollRequest(channel_.endpoint(), to);
         }
+    }
+
+    void poll(std::size_t index) {
+        State& state = states_[index];
+        sendPoll(index);
+        state.answering = true;
         state.timer->start(budget_.answerMs);
     }
 
@@ -146,9 +155,6 @@ class ConfirmedRun {
         if (found == underWay_.end()) return;
         const std::size_t index = found->second;
         State& state = states_[index];
-        // A reply before the poll may tell of the settings before the message.
-        if (!state.answering) return;
-        state.answered = true;
         const TGlintraCtrl& sent = jobs_[index].record;
         std::vector<config::FieldDifference> differences =
             message_.differences(sent, reply, length);
@@ -156,6 +162,9 @@ class ConfirmedRun {
             finish(index, {});
             return;
         }
+        // The controller may not have applied the message yet.
+        if (!state.answering) return;
+        state.answered = true;
         state.lastDifferences = std::move(differences);
         if (state.sends < budget_.sends && state.polls < budget_.polls) {
             send(index);
