@@ -5,9 +5,12 @@
 //       unicast), then a bare loop sending the same packets for as long; prints the frame
 //       interval's percentiles and the CPU time per frame of each, and their ratio
 //   live_send_bench receive SECONDS              counts sACN data packets per source on 5568
-//   live_send_bench flood ADDR N FPS SECONDS     the bare loop alone (a show computer)
-//   live_send_bench monitor ADAPTER N SECONDS    the program's LiveMonitor while a flood
-//       arrives: the universes and sources it lists and the longest pause of its event loop
+//   live_send_bench flood ADDR N FPS SECONDS     the bare loop alone (a show computer); ADDR
+//       "groups" sends each universe to its multicast group, as a console does
+//   live_send_bench monitor ADAPTER N SECONDS    the program's LiveMonitor watching universes
+//       1 to N (a multicast group each) while a flood arrives: the groups it joined under the
+//       system's limit per socket, the universes and sources it lists and the longest pause of
+//       its event loop
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,10 +22,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -58,16 +63,18 @@ e131::Cid cidOf(uint8_t marker) {
 }
 
 // The baseline: the same packets (encoded the same way) sent with sendto() from a plain loop
-// that sleeps to each frame's absolute deadline. Returns the CPU seconds it took.
+// that sleeps to each frame's absolute deadline. `to` "groups" sends each universe to its
+// multicast group. Returns the CPU seconds it took.
 double bareLoop(const char* to, int universes, int fps, int seconds, uint8_t marker,
                 std::vector<double>* ticksMs, uint64_t* sent) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     int bytes = 4 * 1024 * 1024;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof bytes);
+    const bool groups = std::strcmp(to, "groups") == 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(e131::kPort);
-    inet_pton(AF_INET, to, &address.sin_addr);
+    if (!groups) inet_pton(AF_INET, to, &address.sin_addr);
     e131::DataPacket packet;
     packet.cid = cidOf(marker);
     packet.sourceName = "bare loop";
@@ -91,6 +98,10 @@ double bareLoop(const char* to, int universes, int fps, int seconds, uint8_t mar
         for (int u = 0; u < universes; ++u) {
             packet.universe = static_cast<uint16_t>(u + 1);
             packet.sequence = sequences[static_cast<std::size_t>(u)]++;
+            if (groups) {
+                const auto group = e131::multicastGroup(packet.universe);
+                std::memcpy(&address.sin_addr, group.data(), group.size());
+            }
             const auto datagram = e131::encodeData(packet);
             if (::sendto(fd, datagram.data(), datagram.size(), 0,
                          reinterpret_cast<const sockaddr*>(&address), sizeof address) > 0) {
@@ -191,12 +202,31 @@ int receive(int seconds) {
     return 0;
 }
 
+// The most multicast groups one socket may join here (net.ipv4.igmp_max_memberships of this
+// network namespace), or -1 when it cannot be read.
+int groupsPerSocket() {
+    QFile limit(QStringLiteral("/proc/sys/net/ipv4/igmp_max_memberships"));
+    if (!limit.open(QIODevice::ReadOnly)) return -1;
+    return limit.readAll().trimmed().toInt();
+}
+
 int monitor(const char* adapter, int universes, int seconds) {
     live::LiveMonitor monitor;
     AdapterEntry entry{QString::fromLatin1(adapter), {}};
-    if (!monitor.start(entry, {}, {})) {
+    std::vector<uint16_t> watched;
+    for (int u = 1; u <= universes; ++u) watched.push_back(static_cast<uint16_t>(u));
+    if (!monitor.start(entry, {}, watched)) {
         std::fprintf(stderr, "monitor: %s\n", qPrintable(monitor.error()));
         return 1;
+    }
+    const int limit = groupsPerSocket();
+    std::printf(
+        "monitor: joined %d of %d multicast groups (universes and discovery), %d a "
+        "socket (net.ipv4.igmp_max_memberships), so %d socket(s)\n",
+        monitor.groupsJoined(), monitor.groupsWanted(), limit,
+        limit > 0 ? (monitor.groupsJoined() + limit - 1) / limit : 0);
+    if (!monitor.joinProblem().isEmpty()) {
+        std::printf("monitor: %s\n", qPrintable(monitor.joinProblem()));
     }
     // A timer due every 5 ms: how late it fires is how long the event loop was held up.
     QElapsedTimer clock;

@@ -2,9 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -78,8 +78,8 @@ bool SimServer::start(QString& error) {
 
     if (options_.receiveLighting) {
         lighting_ = new LightingInput(
-            fleet_, [this](const std::string& line) { log(line); },
-            [this] { lightingChanged(); }, this);
+            fleet_, [this](const std::string& line) { log(line); }, [this] { lightingChanged(); },
+            this);
         if (!lighting_->start(error)) return false;
     }
 
@@ -276,8 +276,8 @@ void SimServer::acceptTransfer(std::size_t index) {
 qsizetype SimServer::bytesAllowed(const Transfer& t) const {
     const auto lineLength = static_cast<qsizetype>(kFirmwareLine.size());
     if (!t.fileClock.isValid()) return lineLength;
-    return lineLength + static_cast<qsizetype>(options_.flashRate * t.fileClock.nsecsElapsed() /
-                                               1'000'000'000);
+    return lineLength +
+           static_cast<qsizetype>(options_.flashRate * t.fileClock.nsecsElapsed() / 1'000'000'000);
 }
 
 // A stream the sender has closed ends once every byte it sent has been taken.
@@ -332,9 +332,9 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
     if (cutOff) resetConnection(socket);
     const QByteArray stream = transfer.stream;
     const std::size_t index = transfer.index;
-    const double fileSeconds =
-        transfer.fileClock.isValid() ? static_cast<double>(transfer.fileClock.nsecsElapsed()) / 1e9
-                                     : 0.0;
+    const double fileSeconds = transfer.fileClock.isValid()
+                                   ? static_cast<double>(transfer.fileClock.nsecsElapsed()) / 1e9
+                                   : 0.0;
     apply(fleet_.finishTransfer(
         index,
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stream.constData()),
@@ -348,7 +348,17 @@ void SimServer::finishTransfer(Transfer& transfer, bool cutOff) {
 void SimServer::flushState() {
     if (lighting_ && lightingStale_) lighting_->refresh();
     lightingStale_ = false;
-    if (stateDirty_) writeState();
+    if (!stateDirty_) return;
+    if (options_.stateGapMs == 0) {
+        writeState();
+        return;
+    }
+    if (stateWriteScheduled_) return;
+    stateWriteScheduled_ = true;
+    QTimer::singleShot(options_.stateGapMs, this, [this] {
+        stateWriteScheduled_ = false;
+        if (stateDirty_) writeState();
+    });
 }
 
 // A large fleet's state takes a while to write; waiting four times as long as the last write

@@ -17,7 +17,11 @@ class QTcpSocket;
 namespace glintra::sim {
 
 struct ServerOptions {
-    QString statePath;             // rewritten after every change; empty: none
+    QString statePath;  // rewritten after every change; empty: none
+    // With a gap, the state file is rewritten at most once in that many milliseconds after a
+    // change instead of before every reply: a benchmark of thousands of changes then measures
+    // the program, not the writing of a large state file. 0: before every reply.
+    int stateGapMs = 0;
     double diagnosticsEvery = 0;   // seconds between diagnostic rounds; 0: none
     qint64 cutTransferAfter = -1;  // file bytes after which every transfer is cut off
     qint64 flashRate = 0;          // file bytes a bootloader takes per second; 0: no limit
@@ -79,6 +83,7 @@ class SimServer : public QObject {
     std::map<QTcpSocket*, std::unique_ptr<Transfer>> transfers_;
     QByteArray switchedOffText_;
     LightingInput* lighting_ = nullptr;
+    bool stateWriteScheduled_ = false;
     bool lightingWriteScheduled_ = false;
     bool lightingStale_ = false;
     qint64 lastWriteMs_ = 0;

@@ -62,6 +62,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption printOption("print-fleet", "Print the fleet file and exit.");
     const QCommandLineOption stateOption(
         "state", "Rewrite this JSON file after every change of a controller.", "FILE");
+    const QCommandLineOption stateGapOption(
+        "state-gap-ms",
+        "Rewrite the state file at most once in MS milliseconds after a change, instead of "
+        "before every reply (0).",
+        "MS", "0");
     const QCommandLineOption diagOption(
         "diag-every", "Send diagnostic messages of each severity every SECONDS.", "SECONDS");
     const QCommandLineOption cutOption(
@@ -109,11 +114,26 @@ int main(int argc, char* argv[]) {
         "SECONDS");
     const QCommandLineOption verboseOption({"v", "verbose"},
                                            "Log every message taken and every input ignored.");
-    parser.addOptions({fleetOption, countOption, baseOption, maskOption, printOption, stateOption,
-                       diagOption, cutOption, ignoreOption, ignoreBootloaderOption,
-                       flashRateOption, burstOption, gapOption, offOption, lightingOption,
-                       sendSacnOption, sendSecondsOption,
-                       verboseOption, versionOption});
+    parser.addOptions({fleetOption,
+                       countOption,
+                       baseOption,
+                       maskOption,
+                       printOption,
+                       stateOption,
+                       stateGapOption,
+                       diagOption,
+                       cutOption,
+                       ignoreOption,
+                       ignoreBootloaderOption,
+                       flashRateOption,
+                       burstOption,
+                       gapOption,
+                       offOption,
+                       lightingOption,
+                       sendSacnOption,
+                       sendSecondsOption,
+                       verboseOption,
+                       versionOption});
     parser.process(app);
     if (parser.isSet(versionOption)) {
         std::cout << "glintra-sim " << programVersionText() << std::endl;
@@ -169,6 +189,9 @@ int main(int argc, char* argv[]) {
 
     ServerOptions options;
     options.statePath = parser.value(stateOption);
+    bool gapRead = false;
+    options.stateGapMs = parser.value(stateGapOption).toInt(&gapRead);
+    if (!gapRead || options.stateGapMs < 0) return fail("--state-gap-ms takes milliseconds");
     options.verbose = parser.isSet(verboseOption);
     options.switchedOffPath = parser.value(offOption);
     options.receiveLighting = parser.isSet(lightingOption);
@@ -218,7 +241,8 @@ int main(int argc, char* argv[]) {
               << std::endl;
     std::unique_ptr<SacnSender> sender;
     if (!sourceRequests.empty()) {
-        const Ipv4 from = fleet.controllers().empty() ? Ipv4{} : fleet.controllers()[0].rec.CurrentIP;
+        const Ipv4 from =
+            fleet.controllers().empty() ? Ipv4{} : fleet.controllers()[0].rec.CurrentIP;
         sender = std::make_unique<SacnSender>(sacnStreams(sourceRequests, from), sendSeconds);
         if (!sender->start(error)) {
             std::cerr << "glintra-sim: " << error.toStdString() << std::endl;

@@ -119,9 +119,10 @@ ExitCode runLight(Session& session, const Invocation& invocation) {
     session.releasePort();
 
     QString problem;
-    live::LightPlan plan = live::planLight(*targets, request, problem);
+    live::LightPlan plan = live::planLight(*targets, request, live::Wording::CommandLine, problem);
     if (!problem.isEmpty()) return session.fail(problem);
     for (const QString& warning : plan.warnings) session.err() << "glintra: " << warning << Qt::endl;
+    for (const QString& left : plan.leftOut) session.err() << "glintra: " << left << Qt::endl;
 
     QString identityProblem;
     live::LiveSettings settings;

@@ -13,10 +13,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <memory>
@@ -401,10 +404,8 @@ TEST_F(InstallationWindowTest, LivePageShadesTheUniversesItHearsOnTheMap) {
     installation::InstallationWindow& installation = window->installationWindow();
     auto* pages = control<QTabWidget>(&installation, "tabInstallation");
     auto* live = control<installation::LiveView>(&installation, "LiveView");
-    auto* livePage = control<QWidget>(&installation, "scrollLive");
-    ASSERT_TRUE(livePage->isAncestorOf(live));
-    EXPECT_EQ(pages->tabText(pages->indexOf(livePage)), "Live");
-    pages->setCurrentWidget(livePage);
+    EXPECT_EQ(pages->tabText(pages->indexOf(live)), "Live");
+    pages->setCurrentWidget(live);
     const map::UniverseMapPicture& picture = installation.universeMap().picture();
     EXPECT_TRUE(picture.receivingUniverses().empty());
 
@@ -425,6 +426,54 @@ TEST_F(InstallationWindowTest, LivePageShadesTheUniversesItHearsOnTheMap) {
     EXPECT_TRUE(picture.receivingUniverses().empty());
     live->stopSending();
     EXPECT_TRUE(control<QLabel>(window.get(), "lblStatus")->text().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// The Live page laid out for work: its controls in one strip, each as wide as its contents;
+// the sources table has the room; narrower than the strip, only the strip scrolls, and what is
+// sent, what is heard, the conflicts and the sources stay in view.
+TEST_F(InstallationWindowTest, LivePageKeepsItsControlsInAStripAndItsStateInView) {
+    auto window = openMain();
+    window->openInstallationWindow();
+    installation::InstallationWindow& installation = window->installationWindow();
+    auto* live = control<installation::LiveView>(&installation, "LiveView");
+    control<QTabWidget>(&installation, "tabInstallation")->setCurrentWidget(live);
+    installation.resize(1000, 700);
+    QApplication::processEvents();
+
+    auto* strip = control<QScrollArea>(live, "scrollLiveControls");
+    const char* const fields[] = {"comboPattern", "numboxOutput",   "comboProtocol",
+                                  "checkUnicast", "numboxPriority", "numboxFps"};
+    auto* fps = control<QWidget>(live, "numboxFps");
+    const QRect row(fps->mapTo(live, QPoint(0, 0)), fps->size());
+    for (const char* name : fields) {
+        auto* field = control<QWidget>(live, name);
+        EXPECT_EQ(field->width(), field->sizeHint().width()) << name;
+        const int middle = field->mapTo(live, field->rect().center()).y();
+        EXPECT_TRUE(middle >= row.top() && middle <= row.bottom()) << name << " out of the row";
+        EXPECT_TRUE(strip->isAncestorOf(field)) << name;
+    }
+    auto* colour = control<QLineEdit>(live, "txtColour");
+    EXPECT_GE(colour->width(), colour->fontMetrics().horizontalAdvance("255,255,255,255"));
+    EXPECT_LE(colour->width(), colour->sizeHint().width());
+    EXPECT_EQ(strip->horizontalScrollBar()->maximum(), 0) << "the strip fits 1000 pixels";
+    auto* table = control<QTableWidget>(live, "tableLiveSources");
+    EXPECT_GE(table->height(), live->height() * 2 / 3);
+
+    installation.resize(installation.minimumSizeHint().width(), 500);
+    QApplication::processEvents();
+    EXPECT_GT(strip->horizontalScrollBar()->maximum(), 0) << "narrower than the strip";
+    for (const char* name : {"btnLiveSend", "lblLiveState", "lblLiveLeftOut", "btnLiveListen",
+                             "lblLiveMonitor", "lblLiveConflicts", "tableLiveSources"}) {
+        auto* shown = control<QWidget>(live, name);
+        for (QWidget* p = shown->parentWidget(); p && p != &installation; p = p->parentWidget()) {
+            EXPECT_EQ(qobject_cast<QScrollArea*>(p), nullptr) << name << " scrolls away";
+        }
+        if (shown->isVisible()) {
+            EXPECT_EQ(shownRect(shown, &installation).size(), shown->size()) << name;
+        }
+    }
+    EXPECT_GE(table->height(), 100);
     EXPECT_TRUE(messages.shown.empty());
 }
 

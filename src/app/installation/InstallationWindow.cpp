@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -51,6 +50,9 @@ InstallationWindow::InstallationWindow(InstallationContext context, QWidget* par
 }
 
 InstallationWindow::~InstallationWindow() {
+    // Destroyed with the main window, whose status line may be gone already: the Live page,
+    // which stops sending as it is hidden, reports that there no more.
+    liveView_->disconnect(this);
     if (isVisible()) savePlace();
 }
 
@@ -65,13 +67,7 @@ void InstallationWindow::buildControls() {
     tabInstallation->addTab(universeMap_, QStringLiteral("Universe Map"));
     liveView_ = new LiveView;
     liveView_->setObjectName(QStringLiteral("LiveView"));
-    // Scrolled: its pattern controls would otherwise set the whole window's smallest height.
-    liveScroll_ = new QScrollArea;
-    liveScroll_->setObjectName(QStringLiteral("scrollLive"));
-    liveScroll_->setFrameShape(QFrame::NoFrame);
-    liveScroll_->setWidgetResizable(true);
-    liveScroll_->setWidget(liveView_);
-    tabInstallation->addTab(liveScroll_, QStringLiteral("Live"));
+    tabInstallation->addTab(liveView_, QStringLiteral("Live"));
 
     btnXLightsExport = new QPushButton(QStringLiteral("Export to xLights..."), this);
     btnXLightsExport->setObjectName(QStringLiteral("btnXLightsExport"));
@@ -124,16 +120,15 @@ void InstallationWindow::patchRefreshed() {
 
 void InstallationWindow::feedLiveView() {
     std::vector<TGlintraCtrl> found = context_.link->table().controllers();
-    std::vector<TGlintraCtrl> targets;
+    std::vector<TGlintraCtrl> selected;
     for (int32_t index : fleetTab_->selectedRecords()) {
         if (const TGlintraCtrl* record = context_.link->table().controller(index)) {
-            targets.push_back(*record);
+            selected.push_back(*record);
         }
     }
-    if (targets.empty()) targets = found;
     const std::optional<AdapterEntry> adapter =
         context_.adapter ? context_.adapter() : std::nullopt;
-    liveView_->setControllers(std::move(found), std::move(targets),
+    liveView_->setControllers(std::move(found), std::move(selected),
                               adapter.value_or(AdapterEntry{}));
 }
 
@@ -156,7 +151,7 @@ void InstallationWindow::importFromXLights() {
 }
 
 void InstallationWindow::followPage() {
-    if (tabInstallation->currentWidget() == liveScroll_) feedLiveView();
+    if (tabInstallation->currentWidget() == liveView_) feedLiveView();
     patchView_->setKeptCurrent(isVisible() && tabInstallation->currentWidget() == universeMap_);
 }
 

@@ -5,7 +5,6 @@
 #include "app/installation/InstallationContext.h"
 
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
 
 namespace glintra::installation {
@@ -56,8 +55,8 @@ class InstallationWindow : public QWidget {
     // The Patch view's rows follow the list while the map shows them.
     void followPage();
     void patchRefreshed();
-    // The Live page lights the controllers selected in the Fleet view (all found when none is)
-    // and listens on the chosen adapter.
+    // The Live page lights the controllers selected in the Fleet view (every one found that can
+    // be lit when none is) and listens on the chosen adapter.
     void feedLiveView();
     void exportToXLights();
     void importFromXLights();
@@ -71,7 +70,6 @@ class InstallationWindow : public QWidget {
     PatchView* patchView_ = nullptr;
     UniverseMapView* universeMap_ = nullptr;
     LiveView* liveView_ = nullptr;
-    QScrollArea* liveScroll_ = nullptr;
     QPushButton* btnXLightsExport = nullptr;
     QPushButton* btnXLightsImport = nullptr;
 };

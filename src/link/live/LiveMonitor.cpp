@@ -118,6 +118,7 @@ bool LiveMonitor::start(const AdapterEntry& adapter, const std::set<live::Univer
     receiveOnlyOwnGroups(sacn_);
     table_ = {};
     table_.setPatch(patch);
+    levels_.clear();
     nodes_.clear();
     discovered_.clear();
     refused_ = 0;
@@ -266,7 +267,7 @@ void LiveMonitor::takeSacn(const QNetworkDatagram& datagram) {
         frame.priority = packet->priority;
         frame.sequence = packet->sequence;
         frame.terminated = (packet->options & e131::kOptionStreamTerminated) != 0;
-        take(frame);
+        take(frame, packet->levels);
         return;
     }
     if (const auto page = e131::decodeDiscovery(bytes)) {
@@ -286,7 +287,7 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
         frame.key = {kProtocolArtNet, dmx->portAddress};
         frame.address = datagram.senderAddress().toIPv4Address();
         frame.sequence = dmx->sequence;
-        take(frame);
+        take(frame, dmx->data);
         return;
     }
     if (const auto reply = artnet::decodePollReply(bytes)) {
@@ -306,7 +307,8 @@ void LiveMonitor::takeArtNet(const QNetworkDatagram& datagram) {
     ++refused_;
 }
 
-void LiveMonitor::take(const live::Sighting& frame) {
+void LiveMonitor::take(const live::Sighting& frame, std::span<const uint8_t> levels) {
+    levels_.take(frame, levels, nowMs());
     const bool conflictBefore = table_.conflictsSeen().count(frame.key) != 0;
     const std::optional<live::SourceState> before =
         frame.terminated ? table_.find(frame) : std::nullopt;

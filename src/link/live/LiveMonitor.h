@@ -3,6 +3,7 @@
 #include "protocol/ArtNet.h"
 #include "protocol/E131.h"
 #include "rules/live/SourceTable.h"
+#include "rules/live/UniverseLevels.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "link/Adapters.h"
@@ -38,7 +40,7 @@ struct LiveNode {
 // to one bound to the adapter's own address.) A socket may join only so many groups (20 unless
 // net.ipv4.igmp_max_memberships says otherwise), so sACN takes as many sockets as the universes
 // need, each receiving only the groups it joined. Only packets that pass the decoders' checks
-// are counted.
+// are counted, and give the levels each universe shows (UniverseLevels).
 class LiveMonitor : public QObject {
     Q_OBJECT
   public:
@@ -65,6 +67,11 @@ class LiveMonitor : public QObject {
     int64_t nowMs() const { return clock_.isValid() ? clock_.elapsed() : 0; }
     std::vector<live::UniverseState> universes() { return table_.universes(nowMs()); }
     const std::set<live::UniverseKey>& conflictsSeen() const { return table_.conflictsSeen(); }
+    // The slot values the universe shows now (UniverseLevels), valid until the next datagram
+    // is taken; empty when nobody sends to it.
+    std::span<const uint8_t> levelsOf(live::UniverseKey key) const {
+        return levels_.levelsOf(key, nowMs());
+    }
     std::vector<LiveNode> nodes() const;
     // The universes each sACN source lists in its discovery packets, by source name.
     const std::map<e131::Cid, std::pair<std::string, std::set<uint16_t>>>& discovered() const {
@@ -87,7 +94,7 @@ class LiveMonitor : public QObject {
     void readPending(QUdpSocket& socket, bool sacn);
     void takeSacn(const QNetworkDatagram& datagram);
     void takeArtNet(const QNetworkDatagram& datagram);
-    void take(const live::Sighting& frame);
+    void take(const live::Sighting& frame, std::span<const uint8_t> levels);
     void expire();
     void poll();
 
@@ -102,6 +109,7 @@ class LiveMonitor : public QObject {
     int interfaceIndex_ = 0;
     QNetworkInterface interface_;
     live::SourceTable table_;
+    live::UniverseLevels levels_;
     std::map<QString, LiveNode> nodes_;
     std::map<e131::Cid, std::pair<std::string, std::set<uint16_t>>> discovered_;
     int groupsWanted_ = 0;

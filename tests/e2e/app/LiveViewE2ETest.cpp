@@ -38,10 +38,20 @@ T* control(QWidget& view, const char* name) {
     return found;
 }
 
+// The column under `header`.
+int columnOf(QTableWidget* table, const QString& header) {
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->horizontalHeaderItem(c)->text() == header) return c;
+    }
+    ADD_FAILURE() << "no column " << header.toStdString();
+    return 0;
+}
+
 bool tableShows(QTableWidget* table, const QString& universe, const QString& source) {
+    const int sourceColumn = columnOf(table, "Source");
     for (int r = 0; r < table->rowCount(); ++r) {
         const auto* u = table->item(r, 0);
-        const auto* s = table->item(r, 1);
+        const auto* s = table->item(r, sourceColumn);
         if (u && s && u->text() == universe && s->text().contains(source)) return true;
     }
     return false;
@@ -92,7 +102,7 @@ TEST(LiveViewOnSim, PatternControlsLightTheControllerAndTheTableListsTheSource) 
     EXPECT_TRUE(waitUntil([&] {
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->item(r, 0)->text() == "sACN 1" &&
-                table->item(r, 6)->text().contains("nobody sends")) {
+                table->item(r, columnOf(table, "State"))->text().contains("nobody sends")) {
                 return true;
             }
         }
