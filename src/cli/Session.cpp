@@ -100,17 +100,41 @@ std::optional<ExitCode> Session::pollAll() {
     return std::nullopt;
 }
 
+std::optional<ExitCode> Session::pollFor(const std::vector<QString>& targets) {
+    // A target named by its address is also polled there by unicast, beside the broadcast:
+    // on a network that loses datagrams that is a second way for its answer to arrive.
+    const QStringList extra = collector_.pollAddresses();
+    QStringList withTargets = extra;
+    for (const QString& target : targets) {
+        if (matchTarget(target.toStdU16String(), {}).kind == TargetMatch::Address &&
+            !withTargets.contains(target)) {
+            withTargets << target;
+        }
+    }
+    collector_.setExtraPollAddresses(withTargets);
+    const SendOutcome sent = collector_.poll(timeoutMs_);
+    collector_.setExtraPollAddresses(extra);
+    if (sent != SendOutcome::Sent) return fail(QStringLiteral("could not send the search request"));
+    return std::nullopt;
+}
+
 std::optional<TGlintraCtrl> Session::resolve(const QString& target) {
     const std::u16string wanted = target.toStdU16String();
-    const bool byMac = matchTarget(wanted, {}).kind == TargetMatch::Mac;
+    const TargetMatch::Kind kind = matchTarget(wanted, {}).kind;
     PollCollector::Enough enough;
     // A MAC names one controller: the first reply from it will do.
-    if (byMac) {
+    if (kind == TargetMatch::Mac) {
         enough = [&](const std::vector<TGlintraCtrl>& r) {
             return !matchTarget(wanted, r).matches.empty();
         };
     }
-    if (collector_.poll(timeoutMs_, kBroadcastAddress, enough) != SendOutcome::Sent) {
+    const QStringList extra = collector_.pollAddresses();
+    if (kind == TargetMatch::Address && !extra.contains(target)) {
+        collector_.setExtraPollAddresses(extra + QStringList{target});
+    }
+    const SendOutcome sent = collector_.poll(timeoutMs_, kBroadcastAddress, enough);
+    collector_.setExtraPollAddresses(extra);
+    if (sent != SendOutcome::Sent) {
         fail(QStringLiteral("could not send the search request"));
         return std::nullopt;
     }

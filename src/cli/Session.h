@@ -29,8 +29,11 @@ class Session {
 
     // Polls and keeps the replies; an exit code when the poll could not be sent.
     std::optional<ExitCode> pollAll();
-    // Polls and finds the one controller TARGET names (stopping early for a MAC); writes why
-    // and returns nothing when none or several answer to it.
+    // Polls and keeps the replies, also polling by unicast each of `targets` that is an
+    // address; an exit code when the poll could not be sent.
+    std::optional<ExitCode> pollFor(const std::vector<QString>& targets);
+    // Polls and finds the one controller TARGET names (stopping early for a MAC, polling an
+    // address by unicast too); writes why and returns nothing when none or several answer to it.
     std::optional<TGlintraCtrl> resolve(const QString& target);
     // Finds TARGET among the replies of the last poll, writing why not when none or several
     // answer to it.

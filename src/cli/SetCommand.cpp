@@ -66,7 +66,9 @@ ExitCode runSet(Session& session, const Invocation& invocation) {
         if (!one) return kFailed;
         found.push_back(*one);
     } else {
-        if (const auto code = session.pollAll()) return *code;
+        std::vector<QString> targets;
+        for (const std::string& name : names) targets.push_back(QString::fromStdString(name));
+        if (const auto code = session.pollFor(targets)) return *code;
         for (const std::string& name : names) {
             const auto index = session.match(QString::fromStdString(name));
             if (!index) return kFailed;
