@@ -8,7 +8,7 @@
 #include "cli/Values.h"
 #include "link/ControllerName.h"
 #include "link/ControllerSends.h"
-#include "link/ops/ConfirmedSends.h"
+#include "link/ops/ConfirmedMessages.h"
 #include "model/DeviceTable.h"
 #include "model/NetworkAddress.h"
 #include "model/Versions.h"

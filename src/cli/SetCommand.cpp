@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/RecordFields.h"
 #include "link/ControllerName.h"
-#include "link/ops/ConfirmedSends.h"
+#include "link/ops/ConfirmedMessages.h"
 #include "model/config/ConfigAssignment.h"
 #include "model/config/ConfigFields.h"
 #include "model/config/SavedController.h"

@@ -10,7 +10,7 @@
 
 #include "link/ControllerSends.h"
 #include "link/PollCollector.h"
-#include "link/ops/ConfirmedSends.h"
+#include "link/ops/ConfirmedMessages.h"
 
 namespace glintra {
 namespace {
@@ -71,11 +71,9 @@ TEST_F(ConfirmedSendsOnSim, EachControllerGetsOneResultInTheOrderGiven) {
     });
     const ops::RetryBudget budget{3, 5, 150};
     std::vector<std::size_t> order;
-    const std::vector<ops::ConfirmedResult> results =
-        ops::sendConfirmed(collector, jobs, message, 4, budget,
-                           [&](std::size_t index, const ops::ConfirmedResult&) {
-                               order.push_back(index);
-                           });
+    const std::vector<ops::ConfirmedResult> results = ops::sendConfirmed(
+        collector, jobs, message, 4, budget,
+        [&](std::size_t index, const ops::ConfirmedResult&) { order.push_back(index); });
 
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3}));
     ASSERT_EQ(results.size(), 4u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/ops/ConfirmedMessages.h"
 #include "link/ops/RestorePolicy.h"
 
 namespace glintra::ops {
