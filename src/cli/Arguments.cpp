@@ -167,14 +167,19 @@ const std::vector<CommandSpec>& commandSpecs() {
          "4-colour ones; Art-Net universes are numbered as xLights does (net x 256 + subnet\n"
          "x 16 + universe). Controllers on BNM, in their bootloader or without pixels are\n"
          "left out and said so. --merge keeps the existing file as EXISTING.xml.bak and\n"
-         "writes EXISTING.xml (or -o FILE) with the new controllers in. xlights import FILE\n"
-         "reads the whole networks file, matches each xLights controller by IP and plans\n"
-         "its protocol, start universe and channel (one start when the universes are\n"
-         "consecutive, the per-output table otherwise), checks that the outputs fit the\n"
-         "channels xLights gives, prints every change and every refusal, and sends through\n"
-         "the restore's configure-and-verify, up to --parallel controllers at a time. Exit 1\n"
-         "when any xLights controller is refused, has no controller at its IP or did not\n"
-         "take its settings.\n"},
+         "writes EXISTING.xml (or -o FILE) with the new controllers in, everything else\n"
+         "kept as it was. xlights import FILE reads the whole networks file, matches each\n"
+         "xLights controller by IP (active ones sharing an IP and protocol are one\n"
+         "controller, their universes ascending; a host name is looked up, at most 2 s for\n"
+         "all, and the address found is shown) and plans its protocol, start universe and\n"
+         "channel (one start when the universes are consecutive, the per-output table\n"
+         "otherwise), checks that the outputs fit the channels xLights gives, prints every\n"
+         "change and every refusal, and sends through the restore's configure-and-verify,\n"
+         "up to --parallel controllers at a time.\n"
+         "MULTICAST, empty IPs, serial controllers and other protocols (DDP, ZCPP, OPC) are\n"
+         "left alone with a line each; one IP with two protocols, or a name that does not\n"
+         "resolve, refuses that controller only. Exit 1 when any xLights controller is\n"
+         "refused, has no controller at its IP or did not take its settings.\n"},
         {"light",
          "TARGET...",
          1,

@@ -22,8 +22,13 @@ QString fromUtf8(const std::string& text) {
     return printable(QString::fromStdString(text));
 }
 
+// `xLights "Porch" (10.77.0.61)`, or with a host name the address the resolver found for it.
 QString xlightsName(const show::ImportEntry& entry) {
-    return QStringLiteral("xLights \"%1\" (%2)").arg(fromUtf8(entry.name), fromUtf8(entry.ip));
+    QString where = fromUtf8(entry.ip);
+    if (!entry.resolved.empty()) {
+        where += QStringLiteral(", resolved to ") + fromUtf8(entry.resolved);
+    }
+    return QStringLiteral("xLights \"%1\" (%2)").arg(fromUtf8(entry.name), where);
 }
 
 ExitCode runExport(Session& session, const Invocation& invocation) {
@@ -132,7 +137,6 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
     if (const auto code = session.open()) return *code;
     if (const auto code = session.pollAll()) return *code;
     ops::planXLightsImport(preview, session.replies());
-    if (!preview.ok()) return session.fail(preview.error + QStringLiteral("; nothing sent"));
 
     for (const show::ImportEntry& entry : preview.plan.entries) {
         printEntry(session.out(), entry, session);

@@ -120,7 +120,12 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
         auto* name = plainItem(QString::fromStdString(entry.name));
         name->setData(Qt::UserRole, stateName(entry.state));
         grid_->setItem(row, XLightsColumn, name);
-        grid_->setItem(row, AddressColumn, plainItem(QString::fromStdString(entry.ip)));
+        // A host name shows the address the resolver found for it.
+        QString where = QString::fromStdString(entry.ip);
+        if (!entry.resolved.empty()) {
+            where += QStringLiteral(", resolved to ") + QString::fromStdString(entry.resolved);
+        }
+        grid_->setItem(row, AddressColumn, plainItem(where));
         grid_->setItem(
             row, ControllerColumn,
             plainItem(entry.listed && *entry.listed < found.size() ? nameOf(found[*entry.listed])

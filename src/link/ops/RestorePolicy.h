@@ -7,7 +7,7 @@
 // nothing; every other one is sent its configuration and checked afterwards. One refusal does
 // not hold back the others, but the job has done all it was asked only when nothing was
 // refused and every controller sent took its settings. A file that cannot be used as a whole
-// (not readable, not XML, the same IP twice) is refused before any controller is planned.
+// (not readable, not XML, not a networks file) is refused before any controller is planned.
 
 #include <span>
 #include <vector>

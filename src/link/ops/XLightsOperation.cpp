@@ -4,6 +4,7 @@
 #include <set>
 
 #include "link/BoundedFile.h"
+#include "link/show/HostNames.h"
 #include "link/show/XLightsFile.h"
 #include "model/NetworkAddress.h"
 #include "rules/fleet/AddressOrder.h"
@@ -85,11 +86,9 @@ XLightsImportPreview readXLightsImport(const QString& path) {
 
 void planXLightsImport(XLightsImportPreview& preview, std::span<const TGlintraCtrl> found) {
     if (!preview.ok()) return;
-    preview.plan = show::planImport(preview.file, found);
-    if (!preview.plan.refusal.empty()) {
-        preview.error = QStringLiteral("Cannot use %1: %2")
-                            .arg(preview.path, QString::fromStdString(preview.plan.refusal));
-    }
+    // Controllers named by host name are matched by the address the resolver finds now.
+    const show::ResolvedNames names = show::resolveHostNames(show::hostNamesIn(preview.file));
+    preview.plan = show::planImport(preview.file, found, names);
 }
 
 }  // namespace glintra::ops

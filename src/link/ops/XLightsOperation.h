@@ -40,8 +40,8 @@ XLightsExportOutcome exportToXLights(std::span<const TGlintraCtrl> found, const 
                                      const std::optional<QString>& mergeInto = std::nullopt);
 
 struct XLightsImportPreview {
-    // Empty when the file was read and planned; otherwise why nothing can be sent (not
-    // readable, not XML, cut short, too large, the same IP twice).
+    // Empty when the file was read; otherwise why nothing can be sent (not readable, not XML,
+    // cut short, too large, not a networks file).
     QString error;
     QString path;
     show::XNetworksFile file;
@@ -53,7 +53,8 @@ struct XLightsImportPreview {
 // Reads and checks the whole file; a front end does this before it asks any controller
 // anything, then plans it with planXLightsImport.
 XLightsImportPreview readXLightsImport(const QString& path);
-// Plans every xLights controller of the file against the found controllers; nothing is sent.
+// Plans every xLights controller of the file against the found controllers, host names looked
+// up first (at most show::kHostLookupLimit for all); nothing is sent.
 void planXLightsImport(XLightsImportPreview& preview, std::span<const TGlintraCtrl> found);
 
 }  // namespace glintra::ops

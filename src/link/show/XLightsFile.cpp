@@ -1,11 +1,14 @@
 #include "link/show/XLightsFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include "link/BoundedFile.h"
 
@@ -38,16 +41,21 @@ std::optional<int64_t> number(const QXmlStreamAttributes& attributes, const char
     return n;
 }
 
-// xLights reads a universe's MaxChannels above 512 as 512; so does this reader, saying so.
-int64_t universeChannels(int64_t maxChannels, const std::string& who, XNetworksFile& file) {
-    if (maxChannels <= kUniverseChannels) return maxChannels;
+// xLights reads an E1.31 or Art-Net universe's MaxChannels above 512 as 512; so does this reader,
+// saying so. DDP, ZCPP and the like keep the whole controller's channels in one network.
+int64_t universeChannels(int64_t maxChannels, const std::string& protocol, const std::string& who,
+                         XNetworksFile& file) {
+    if (maxChannels <= kUniverseChannels || !countsInUniverses(protocol)) return maxChannels;
     file.notes.push_back(who + ": MaxChannels " + std::to_string(maxChannels) + " read as " +
                          std::to_string(kUniverseChannels) + ", as xLights reads it");
     return kUniverseChannels;
 }
 
+// The NetworkTypes of the older layout that xLights turns into Ethernet controllers; the others
+// (DMX, LOR, Renard, Pixelnet...) are serial ports.
 bool isNetworkProtocol(const std::string& type) {
-    return type == kE131 || type == kArtNet || type == "DDP" || type == "ZCPP";
+    return type == kE131 || type == kArtNet || type == "DDP" || type == "ZCPP" || type == "OPC" ||
+           type == "xxx Ethernet" || type == "KiNet" || type == "Twinkly";
 }
 
 void readController(QXmlStreamReader& xml, XNetworksFile& file) {
@@ -86,7 +94,7 @@ void readController(QXmlStreamReader& xml, XNetworksFile& file) {
         const auto universe = number(n, "BaudRate", where, c.problem);
         const auto channels = number(n, "MaxChannels", where, c.problem);
         if (universe && channels) {
-            c.universes.push_back({*universe, universeChannels(*channels, who, file)});
+            c.universes.push_back({*universe, universeChannels(*channels, c.protocol, who, file)});
         }
         xml.skipCurrentElement();
     }
@@ -159,7 +167,8 @@ void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& gr
                            .arg(kMaxExpandedUniverses));
         return;
     }
-    const int64_t channelsEach = universeChannels(*channels, "\"" + c.name + "\"", file);
+    const int64_t channelsEach =
+        universeChannels(*channels, c.protocol, "\"" + c.name + "\"", file);
     for (int64_t i = 0; i < count; ++i) c.universes.push_back({*universe + i, channelsEach});
     group = {type, address, *universe + count - 1, true, group.expanded};
     xml.skipCurrentElement();
@@ -185,6 +194,20 @@ QString writeAtomically(const QString& path, const QByteArray& bytes) {
         return QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
     }
     return {};
+}
+
+// The attributes of the element `xml` stands on that controllerXml does not write, in order.
+std::vector<std::pair<std::string, std::string>> unwritten(const QXmlStreamReader& xml) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const QXmlStreamAttribute& a : xml.attributes()) {
+        const std::string name = a.qualifiedName().toString().toStdString();
+        if (std::find(std::begin(kWrittenControllerAttributes),
+                      std::end(kWrittenControllerAttributes),
+                      name) == std::end(kWrittenControllerAttributes)) {
+            out.emplace_back(name, a.value().toString().toStdString());
+        }
+    }
+    return out;
 }
 
 // Copies the tokens of `from` to `to`, the document and root start and end left out.
@@ -251,6 +274,9 @@ NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existi
     NetworksWriteResult result;
     QSet<QString> replaced;
     for (const XController& c : controllers) replaced.insert(QString::fromStdString(c.ip));
+    // Per replaced IP, the attributes of the first Controller element there that the export does
+    // not write (Monitor, ForceLocalIP, ...): the user set them in xLights for that controller.
+    QHash<QString, std::vector<std::pair<std::string, std::string>>> kept;
 
     QByteArray merged;
     QXmlStreamWriter out(&merged);
@@ -268,6 +294,7 @@ NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existi
                     .toString()
                     .trimmed();
             if (depth == 1 && (controller || network) && replaced.contains(address)) {
+                if (controller && !kept.contains(address)) kept.insert(address, unwritten(in));
                 in.skipCurrentElement();
                 continue;
             }
@@ -275,7 +302,10 @@ NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existi
         } else if (in.isEndElement()) {
             if (--depth == 0) {
                 std::string ours = "<x>\n";
-                for (const XController& c : controllers) ours += controllerXml(c);
+                for (XController c : controllers) {
+                    c.keptAttributes = kept.value(QString::fromStdString(c.ip));
+                    ours += controllerXml(c);
+                }
                 ours += "</x>";
                 QXmlStreamReader added(QByteArray::fromStdString(ours));
                 copyInner(added, out);

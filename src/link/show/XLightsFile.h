@@ -42,8 +42,10 @@ NetworksWriteResult writeNetworksFile(const QString& path,
 // Writes `path` as the existing file's text with every Controller element whose IP one of
 // `controllers` has left out and `controllers` added at the end of the root; every other element
 // and attribute is copied as it was (root-level network elements of the older layout with such
-// an IP are left out too). The existing file is first kept as EXISTING.bak (EXISTING.bak.N when
-// that is taken) beside itself; `existing` is its text as read.
+// an IP are left out too). A replaced Controller's attributes that controllerXml does not write
+// (Monitor, ForceLocalIP, Version...) are carried over to the controller that replaces it. The
+// existing file is first kept as EXISTING.bak (EXISTING.bak.N when that is taken) beside
+// itself; `existing` is its text as read.
 NetworksWriteResult mergeNetworksFile(const QString& path, const QString& existingPath,
                                       const QByteArray& existing,
                                       std::span<const XController> controllers);

@@ -135,6 +135,99 @@ ImportEntry refused(ImportEntry entry, std::string why) {
     return entry;
 }
 
+ImportEntry leftAlone(ImportEntry entry, std::string why) {
+    entry.state = State::LeftAlone;
+    entry.reason = std::move(why);
+    return entry;
+}
+
+// The active network controllers the file lists at one address.
+struct AddressGroup {
+    Ipv4 address;
+    std::size_t entry = 0;  // where the group's entry stands in the plan
+    std::vector<const XController*> members;
+};
+
+std::string namesOf(const AddressGroup& group) {
+    std::string names;
+    for (const XController* c : group.members) {
+        if (!names.empty()) names += " + ";
+        names += c->name;
+    }
+    return names;
+}
+
+std::string memberText(const XController& c) {
+    return quoted(c.name) + " (" + c.protocol + ", line " + std::to_string(c.line) + ")";
+}
+
+// The controllers of a group as one: its universes together, ascending when several entries
+// give them, so that the order in which the file lists them does not matter.
+XController joined(const AddressGroup& group, const std::string& name) {
+    XController one = *group.members.front();
+    if (group.members.size() == 1) return one;
+    one.name = name;
+    one.universes.clear();
+    for (const XController* c : group.members) {
+        one.universes.insert(one.universes.end(), c->universes.begin(), c->universes.end());
+        if (one.problem.empty() && !c->problem.empty()) {
+            one.problem = quoted(c->name) + ": " + c->problem;
+        }
+    }
+    std::stable_sort(one.universes.begin(), one.universes.end(),
+                     [](const XUniverse& a, const XUniverse& b) { return a.number < b.number; });
+    return one;
+}
+
+// The found controllers that answer from `address`.
+std::vector<std::size_t> answeringFrom(std::span<const TGlintraCtrl> found, const Ipv4& address) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].CurrentIP == address) at.push_back(i);
+    }
+    return at;
+}
+
+ImportEntry planGroup(const AddressGroup& group, ImportEntry entry,
+                      std::span<const TGlintraCtrl> found) {
+    const XController& first = *group.members.front();
+    entry.name = namesOf(group);
+    const std::string address = addressText(group.address);
+    for (const XController* c : group.members) {
+        if (c->protocol != first.protocol && c->problem.empty() && first.problem.empty()) {
+            return refused(entry, "xLights lists " + address + " with two protocols: " +
+                                      memberText(first) + " and " + memberText(*c));
+        }
+    }
+    const std::vector<std::size_t> at = answeringFrom(found, group.address);
+    if (at.size() == 1) entry.listed = at.front();
+    if (first.problem.empty() && !countsInUniverses(first.protocol)) {
+        const std::string why = "uses " + first.protocol + ", which these controllers do not take";
+        return at.empty() ? leftAlone(entry, why) : refused(entry, why);
+    }
+    if (at.empty()) {
+        entry.state = State::NotFound;
+        entry.reason = "no controller answers from " + address;
+        return entry;
+    }
+    if (at.size() > 1) {
+        return refused(entry, std::to_string(at.size()) + " controllers answer from " + address);
+    }
+    const XController wanted = joined(group, entry.name);
+    std::set<int64_t> given;
+    for (const XUniverse& u : wanted.universes) {
+        if (wanted.problem.empty() && !given.insert(u.number).second) {
+            return refused(entry, "xLights gives universe " +
+                                      universeText(u.number, wanted.protocol == kArtNet) +
+                                      " twice");
+        }
+    }
+    ImportEntry planned = planController(wanted, found[at.front()]);
+    planned.resolved = entry.resolved;
+    planned.listed = entry.listed;
+    return planned;
+}
+
 }  // namespace
 
 ImportEntry planController(const XController& wanted, const TGlintraCtrl& target) {
@@ -226,52 +319,71 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
     return entry;
 }
 
-ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found) {
-    ImportPlan plan;
-    std::map<std::string, const XController*> byIp;
+std::vector<std::string> hostNamesIn(const XNetworksFile& file) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
     for (const XController& c : file.controllers) {
-        if (c.type != kEthernet || c.ip.empty()) continue;
-        const auto [at, added] = byIp.emplace(c.ip, &c);
-        if (!added) {
-            plan.refusal = "xLights lists " + c.ip + " twice: " + quoted(at->second->name) +
-                           " (line " + std::to_string(at->second->line) + ") and " +
-                           quoted(c.name) + " (line " + std::to_string(c.line) + ")";
-            return plan;
+        if (c.type != kEthernet || !c.active || c.ip.empty() || c.ip == kMulticast ||
+            parseIpv4(c.ip)) {
+            continue;
         }
+        if (seen.insert(c.ip).second) names.push_back(c.ip);
     }
+    return names;
+}
+
+ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found,
+                      const ResolvedNames& names) {
+    ImportPlan plan;
+    // Each active network controller with an address joins the group of that address, whose
+    // entry stands where its first member does; every other controller gets its entry at once.
+    std::map<Ipv4, std::size_t> groupOf;
+    std::vector<AddressGroup> groups;
     for (const XController& c : file.controllers) {
         ImportEntry entry;
         entry.name = c.name;
         entry.ip = c.ip;
+        std::optional<Ipv4> address;
         if (c.type != kEthernet) {
-            entry.state = State::LeftAlone;
-            entry.reason = "type " + quoted(c.type) + " is not a network controller";
+            entry = leftAlone(entry, "type " + quoted(c.type) + " is not a network controller");
         } else if (!c.active) {
-            entry.state = State::LeftAlone;
-            entry.reason = "inactive in xLights";
+            entry = leftAlone(entry, "inactive in xLights");
         } else if (c.ip.empty()) {
-            entry = refused(entry, c.problem.empty() ? "it has no IP address" : c.problem);
-        } else if (const auto address = parseIpv4(c.ip); !address) {
-            entry = refused(entry, "its IP " + quoted(c.ip) +
-                                       " is not an IPv4 address; controllers are matched by "
-                                       "address");
-        } else {
-            std::vector<std::size_t> at;
-            for (std::size_t i = 0; i < found.size(); ++i) {
-                if (found[i].CurrentIP == *address) at.push_back(i);
-            }
-            if (at.empty()) {
-                entry.state = State::NotFound;
-                entry.reason = "no controller answers from " + c.ip;
-            } else if (at.size() > 1) {
-                entry =
-                    refused(entry, std::to_string(at.size()) + " controllers answer from " + c.ip);
+            entry = c.problem.empty() ? leftAlone(entry, "it has no IP address")
+                                      : refused(entry, c.problem);
+        } else if (c.ip == kMulticast) {
+            entry = leftAlone(entry,
+                              "xLights sends it sACN by multicast (IP MULTICAST), so no one "
+                              "controller is named");
+        } else if (address = parseIpv4(c.ip); !address) {
+            const auto lookup = names.find(c.ip);
+            if (lookup == names.end()) {
+                entry = refused(entry, "its IP " + quoted(c.ip) +
+                                           " is not an IPv4 address and was not looked up");
+            } else if (!lookup->second.address) {
+                entry = refused(
+                    entry, "its host name " + quoted(c.ip) + " does not resolve" +
+                               (lookup->second.error.empty() ? std::string()
+                                                             : " (" + lookup->second.error + ")"));
             } else {
-                entry = planController(c, found[at.front()]);
-                entry.listed = at.front();
+                address = lookup->second.address;
+                entry.resolved = addressText(*address);
             }
         }
-        plan.entries.push_back(std::move(entry));
+        if (!address) {
+            plan.entries.push_back(std::move(entry));
+            continue;
+        }
+        const auto [at, added] = groupOf.emplace(*address, groups.size());
+        if (added) {
+            groups.push_back({*address, plan.entries.size(), {}});
+            plan.entries.push_back(std::move(entry));
+        }
+        groups[at->second].members.push_back(&c);
+    }
+    for (const AddressGroup& group : groups) {
+        ImportEntry& entry = plan.entries[group.entry];
+        entry = planGroup(group, std::move(entry), found);
     }
     return plan;
 }

@@ -2,15 +2,23 @@
 
 // Configuring the controllers from an xLights networks file: each xLights controller is
 // matched to a found controller by IP address, and the plan gives it xLights' protocol and
-// universes. The i-th universe the controller's outputs use now becomes the i-th universe
-// xLights lists for it: a controller laid out simply keeps the simple layout when those
-// universes are consecutive (one start universe) and gets the per-output table otherwise; a
-// controller laid out per output keeps its table with each start universe moved. The start
-// channel stays where it was unless the outputs no longer fit the channels xLights gives; then
-// it moves to channel 1. The result is checked against the channels xLights gives each
-// universe (pixels, colour channels and grouping, through the patch rows), and every refusal
-// says why. The plan's record and changes are what the restore operation sends and verifies.
+// universes. Older shows list one physical controller as several xLights controllers with the
+// same IP (one per output or group of universes): those that are active and share the IP and
+// the protocol are one controller here, their universes together in ascending order. An IP
+// given as a host name is matched by the address the system's resolver found for it
+// (ResolvedNames, filled by the link layer); MULTICAST, empty IPs and controllers that are not
+// on the network are left alone, and so are controllers on protocols these controllers do not
+// take (DDP, ZCPP, OPC...) unless one of them answers at that IP. The i-th universe the
+// controller's outputs use now becomes the i-th universe xLights lists for it: a controller laid
+// out simply keeps the simple layout when those universes are consecutive (one start universe) and
+// gets the per-output table otherwise; a controller laid out per output keeps its table with each
+// start universe moved. The start channel stays where it was unless the outputs no longer fit the
+// channels xLights gives; then it moves to channel 1. The result is checked against the channels
+// xLights gives each universe (pixels, colour channels and grouping, through the patch rows), and
+// every refusal says why. The plan's record and changes are what the restore operation sends and
+// verifies.
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +36,14 @@ struct ImportEntry {
         Unchanged,  // the controller already has what xLights gives it
         Refused,    // `reason` says why; nothing is sent to it
         NotFound,   // no controller answers from the IP xLights lists
-        LeftAlone,  // inactive in xLights, or not a network controller: `reason`
+        LeftAlone,  // inactive in xLights, not a network controller, not a protocol these
+                    // controllers take, no address: `reason`
     };
     State state = State::Refused;
-    std::string name;  // as xLights names it
-    std::string ip;
+    std::string name;  // as xLights names it; the names joined by " + " for several at one IP
+    std::string ip;    // as the file gives it
+    // The IPv4 address the host name in `ip` resolved to; empty when `ip` is an address itself.
+    std::string resolved;
     std::optional<std::size_t> listed;  // the found controller the plan is for
     std::string reason;
     std::string layout;  // "simple, from universe 5 channel 1" or "per output"
@@ -40,12 +51,24 @@ struct ImportEntry {
 };
 
 struct ImportPlan {
-    // Set when the file as a whole is refused (the same IP listed twice): nothing is sent.
-    std::string refusal;
-    std::vector<ImportEntry> entries;  // one per xLights controller, in the file's order
+    // One per xLights controller, or per group of them at one IP, in the file's order (a group
+    // where its first member is).
+    std::vector<ImportEntry> entries;
 };
 
-ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found);
+// What the system's resolver made of one host name: the IPv4 address it found, or why none.
+struct HostLookup {
+    std::optional<Ipv4> address;
+    std::string error;
+};
+using ResolvedNames = std::map<std::string, HostLookup>;
+
+// The host names among the IPs of the file's active network controllers: the texts that are
+// neither IPv4 addresses nor MULTICAST nor empty, each once, in the file's order.
+std::vector<std::string> hostNamesIn(const XNetworksFile& file);
+
+ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found,
+                      const ResolvedNames& names = {});
 
 // The plan for one controller matched by IP: the part of planImport a table of cases checks.
 ImportEntry planController(const XController& wanted, const TGlintraCtrl& target);

@@ -38,6 +38,10 @@ void attribute(std::string& out, std::string_view name, std::string_view value) 
 
 }  // namespace
 
+bool countsInUniverses(std::string_view protocol) {
+    return protocol == kE131 || protocol == kArtNet;
+}
+
 std::string artNetText(int64_t universe) {
     return std::to_string((universe >> 8) & 0x7F) + ":" + std::to_string((universe >> 4) & 0x0F) +
            ":" + std::to_string(universe & 0x0F);
@@ -161,6 +165,7 @@ std::string controllerXml(const XController& c) {
     attribute(out, "Protocol", c.protocol);
     attribute(out, "FPPProxy", "");
     attribute(out, "Priority", "100");
+    for (const auto& [name, value] : c.keptAttributes) attribute(out, name, value);
     out += ">\n";
     for (const XUniverse& u : c.universes) {
         out += "    <network";

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/GlintraCtrl.h"
@@ -25,13 +26,41 @@ namespace glintra::show {
 inline constexpr std::string_view kE131 = "E131";
 inline constexpr std::string_view kArtNet = "ArtNet";
 inline constexpr std::string_view kEthernet = "Ethernet";
+// The IP xLights writes for an sACN controller it sends to by multicast.
+inline constexpr std::string_view kMulticast = "MULTICAST";
+
+// Whether a protocol counts its data in universes of at most 512 channels (E1.31 and Art-Net);
+// DDP, ZCPP, OPC and the others carry a whole controller's channels in one xLights network.
+bool countsInUniverses(std::string_view protocol);
+
+// The Controller attributes controllerXml writes, in its order: a merge keeps every other
+// attribute of a controller it replaces.
+inline constexpr std::string_view kWrittenControllerAttributes[] = {
+    "Id",
+    "Name",
+    "Description",
+    "Type",
+    "Vendor",
+    "Model",
+    "Variant",
+    "AutoSize",
+    "DefaultBrightnessUnderFullControl",
+    "ActiveState",
+    "AutoLayout",
+    "AutoUpload",
+    "SuppressDuplicates",
+    "IP",
+    "Protocol",
+    "FPPProxy",
+    "Priority"};
 
 // Art-Net universes are numbered as xLights stores them: the 15-bit Port-Address, net × 256 +
 // subnet × 16 + universe. The controller holds that number as its universe, 1 to 32767.
 inline constexpr int64_t kHighestArtNetUniverse = 32767;
 // Universes a controller's start universe can hold on sACN (its dialogs' range).
 inline constexpr int64_t kHighestSacnUniverse = 63999;
-// A universe carries at most 512 channels; xLights reads a larger MaxChannels as 512.
+// A universe carries at most 512 channels; xLights reads a larger MaxChannels of an E1.31 or
+// Art-Net universe as 512.
 inline constexpr int64_t kUniverseChannels = 512;
 
 // "0:1:4" for 20: the net, subnet and universe xLights shows beside the number.
@@ -47,15 +76,18 @@ struct XController {
     int64_t id = 0;
     std::string name;
     std::string description;
-    std::string type;  // "Ethernet" for a controller on the network
-    std::string ip;
-    std::string protocol;  // "E131", "ArtNet", or another protocol xLights knows
-    bool active = true;
+    std::string type;                  // "Ethernet" for a controller on the network
+    std::string ip;                    // an IPv4 address, a host name, MULTICAST, or empty
+    std::string protocol;              // "E131", "ArtNet", or another protocol xLights knows
+    bool active = true;                // "Active" and "xLights Only": xLights sends to it
     std::vector<XUniverse> universes;  // in xLights' channel order
     // Set when an attribute the plan needs is missing or not a number: that controller is
     // refused with this text, the others go on.
     std::string problem;
     int line = 0;  // where the file declares it, for messages
+    // Attributes a merge carries over from the controller this one replaces (name, value), written
+    // after those controllerXml always writes.
+    std::vector<std::pair<std::string, std::string>> keptAttributes;
 };
 
 struct XNetworksFile {

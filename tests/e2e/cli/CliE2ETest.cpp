@@ -985,7 +985,6 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
         {"not XML", "Controller,IP\nLeft,10.77.0.61\n", "not an XML file"},
         {"cut short", whole.substr(0, whole.size() / 2), "cut short"},
         {"huge", std::string(17 * 1024 * 1024, ' '), "it is larger than"},
-        {"the same IP twice", twice.toStdString(), "xLights lists 10.77.0.61 twice: \"Left\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -994,10 +993,16 @@ TEST(CliXLights, BadFilesAreRefusedAndNothingIsSent) {
         EXPECT_EQ(run.exitCode, 1) << describe(run);
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.error))) << describe(run);
         EXPECT_TRUE(run.err.contains("nothing sent")) << describe(run);
-        if (QString::fromLatin1(c.name) == "the same IP twice") {
-            EXPECT_TRUE(run.err.contains("\"Left again\"")) << describe(run);
-        }
     }
+    // The same IP twice is one controller to xLights' older shows: here both give the same
+    // universes, so that IP alone is refused, naming both.
+    const QString path = writeFile(folder, QStringLiteral("twice.xml"), twice.toStdString());
+    const ToolRun run = glintra({"xlights", "import", path, "--yes"});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.out.contains(R"(Refused xLights "Left + Left again" (10.77.0.61) for )"))
+        << describe(run);
+    EXPECT_TRUE(run.out.contains(": xLights gives universe 2 twice")) << describe(run);
+    EXPECT_EQ(run.out.count("Refused "), 1) << describe(run);
     EXPECT_FALSE(receivedConfig("10.77.0.61"));
 
     // A merge keeps the other controllers and the old file beside it.
@@ -1046,6 +1051,56 @@ TEST(CliXLights, ARefusedControllerIsNamedAndTheOthersAreStillConfigured) {
     ASSERT_NO_FATAL_FAILURE(settle("10.77.0.63"));
     EXPECT_EQ(universesOf(settingsOf("10.77.0.62")), moved);
     EXPECT_EQ(settingsOf("10.77.0.63"), right);
+}
+
+// netns-run --hosts cli/xlights-hosts: centre.show is 10.77.0.62, right.show 10.77.0.63, and
+// no other name resolves. A show that names controllers by host name reaches them at the
+// address the resolver finds, and says which; a name that does not resolve refuses that
+// controller only.
+TEST(CliXLightsHostNames, AControllerNamedByHostNameIsMatchedAtTheAddressFound) {
+    QTemporaryDir folder;
+    const QString exported = folder.filePath(QStringLiteral("xlights_networks.xml"));
+    ASSERT_EQ(glintra({"xlights", "export", "-o", exported}).exitCode, 0);
+    QString named = readText(exported);
+    for (int u = 17; u <= 20; ++u) named = withUniverse(named, "10.77.0.62", u, u + 300);
+    for (const auto& [address, name] :
+         {std::pair{"10.77.0.62", "centre.show"}, std::pair{"10.77.0.63", "right.show"}}) {
+        const QString ip = QStringLiteral(R"(IP="%1")").arg(address);
+        ASSERT_TRUE(named.contains(ip)) << named.toStdString();
+        named.replace(ip, QStringLiteral(R"(IP="%1")").arg(name));
+    }
+    const QString unknown = QString(named).replace(
+        "</Networks>",
+        R"(  <Controller Id="90" Name="Shed" Type="Ethernet" ActiveState="Active" IP="shed.show" Protocol="E131">
+    <network ComPort="shed.show" BaudRate="900" NetworkType="E131" MaxChannels="510"/>
+  </Controller>
+</Networks>)");
+    const QString withNames = writeFile(folder, QStringLiteral("named.xml"), named.toStdString());
+    const QString withUnknown =
+        writeFile(folder, QStringLiteral("unknown.xml"), unknown.toStdString());
+
+    const ToolRun dryRun = glintra({"xlights", "import", withUnknown, "--dry-run"});
+    EXPECT_EQ(dryRun.exitCode, 1) << describe(dryRun);
+    EXPECT_TRUE(
+        dryRun.out.contains(R"(as xLights "Centre" (centre.show, resolved to 10.77.0.62): )"))
+        << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains("startUniverse: 17,18,19,20 -> 317,318,319,320"))
+        << describe(dryRun);
+    EXPECT_TRUE(
+        dryRun.out.contains(R"(as xLights "Right" (right.show, resolved to 10.77.0.63): it )"
+                            R"(already has what xLights gives it)"))
+        << describe(dryRun);
+    EXPECT_TRUE(dryRun.out.contains(
+        R"(Refused xLights "Shed" (shed.show): its host name "shed.show" does not resolve)"))
+        << describe(dryRun);
+    EXPECT_TRUE(dryRun.err.contains("1 xLights controller(s) not taken")) << describe(dryRun);
+    EXPECT_FALSE(receivedConfig("10.77.0.62"));
+
+    const ToolRun import = glintra({"xlights", "import", withNames, "--yes"});
+    ASSERT_EQ(import.exitCode, 0) << describe(import);
+    EXPECT_EQ(import.out.count("Configured and verified "), 1) << describe(import);
+    ASSERT_NO_FATAL_FAILURE(settle("10.77.0.62"));
+    EXPECT_EQ(universesOf(settingsOf("10.77.0.62")), numbers({317, 318, 319, 320}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace glintra::show {
 namespace {
@@ -56,6 +57,29 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
          false,
          {{"Big", "Ethernet", "10.0.0.1", "E131", true, {{7, 512}}, ""}},
          1},
+        {"what real show files hold: xLights Only, Id -1, suppressframes, attributes not read "
+         "here, MULTICAST, DDP's whole channel count in one network, a serial controller",
+         networks(R"(  <e131sync universe="64001"/>
+  <suppressframes frames="10"/>
+  <Controller Id="-1" Name="Yard" Description="" Type="Ethernet" Vendor="Falcon" Model="F16V3" Variant="" AutoSize="0" DefaultBrightnessUnderFullControl="100" ActiveState="xLights Only" AutoLayout="1" AutoUpload="0" SuppressDuplicates="0" Monitor="1" ForceLocalIP="192.168.1.10" UPS="1" Version="2" FromBase="0" IP="10.77.0.41" Protocol="E131" FPPProxy="" Priority="100">
+    <network ComPort="10.77.0.41" BaudRate="1" NetworkType="E131" MaxChannels="510" Priority="100"/>
+  </Controller>
+  <Controller Id="3" Name="Sky" Type="Ethernet" ActiveState="Active" IP="MULTICAST" Protocol="E131">
+    <network ComPort="MULTICAST" BaudRate="7" NetworkType="E131" MaxChannels="512"/>
+  </Controller>
+  <Controller Id="4" Name="Falcon" Type="Ethernet" ActiveState="Active" IP="10.77.0.50" Protocol="DDP">
+    <network ComPort="10.77.0.50" BaudRate="4" NetworkType="DDP" MaxChannels="27448" KeepChannelNumbers="1" ChannelsPerPacket="1440"/>
+  </Controller>
+  <Controller Id="5" Name="Dongle" Type="Serial" Port="COM3" Speed="250000" Protocol="DMX" ActiveState="Active">
+    <network ComPort="COM3" BaudRate="250000" NetworkType="DMX" MaxChannels="512"/>
+  </Controller>
+)"),
+         false,
+         {{"Yard", "Ethernet", "10.77.0.41", "E131", true, {{1, 510}}, ""},
+          {"Sky", "Ethernet", "MULTICAST", "E131", true, {{7, 512}}, ""},
+          {"Falcon", "Ethernet", "10.77.0.50", "DDP", true, {{4, 27448}}, ""},
+          {"Dongle", "Serial", "", "DMX", true, {{250000, 512}}, ""}},
+         0},
         {"unknown controller types and elements, inactive controllers",
          networks(
              R"(<Controller Name="Dongle" Type="Serial" ComPort="/dev/ttyUSB0"><network NetworkType="DMX" BaudRate="250000" MaxChannels="512"/></Controller>
@@ -100,6 +124,8 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
 <network NetworkType="ArtNet" ComPort="10.0.0.8" BaudRate="0" MaxChannels="512" Enabled="No"/>
 <network NetworkType="NULL" BaudRate="1" MaxChannels="100"/>
 <e131sync universe="7000"/>
+<network NetworkType="DDP" ComPort="10.0.0.9" BaudRate="1" MaxChannels="27448"/>
+<network NetworkType="OPC" ComPort="10.0.0.10" BaudRate="1" MaxChannels="600"/>
 )"),
          true,
          {{"Tree",
@@ -111,7 +137,9 @@ TEST(XLightsReader, ReadsTheCurrentAndTheOlderLayout) {
            ""},
           {"Unnamed", "Ethernet", "10.0.0.7", "E131", true, {{9, 510}}, ""},
           {"Unnamed", "Ethernet", "10.0.0.8", "ArtNet", false, {{0, 512}}, ""},
-          {"Unnamed", "Null", "", "NULL", true, {{1, 100}}, ""}},
+          {"Unnamed", "Null", "", "NULL", true, {{1, 100}}, ""},
+          {"Unnamed", "Ethernet", "10.0.0.9", "DDP", true, {{1, 27448}}, ""},
+          {"Unnamed", "Ethernet", "10.0.0.10", "OPC", true, {{1, 600}}, ""}},
          0},
     };
     for (const auto& c : cases) {
@@ -254,6 +282,71 @@ TEST(XLightsWriter, AMergeReplacesTheSameIpKeepsTheRestAndKeepsABackup) {
     ASSERT_TRUE(merged.written);
     EXPECT_EQ(merged.backup, path + ".bak.2");
     EXPECT_EQ(contentOf(path + ".bak"), before);
+}
+
+// Real shows hold elements and attributes this program never writes: a merge copies them as
+// they were, and a controller it replaces hands its own over to the one that replaces it.
+TEST(XLightsWriter, AMergeKeepsEveryElementAndAttributeItDoesNotWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("xlights_networks.xml"));
+    const QByteArray kept[] = {
+        R"(<e131sync universe="64001"/>)",
+        R"(<suppressframes frames="10"/>)",
+        R"(<!-- the garage -->)",
+        R"(<Controller Id="-1" Name="Yard" Type="Ethernet" ActiveState="xLights Only" Monitor="1" UPS="1" IP="10.0.0.7" Protocol="DDP">
+    <network ComPort="10.0.0.7" BaudRate="1" NetworkType="DDP" MaxChannels="27448" KeepChannelNumbers="1"/>
+  </Controller>)",
+        R"(<Controller Id="5" Name="Dongle" Type="Serial" Port="COM3" Speed="250000">
+    <network ComPort="COM3" BaudRate="250000" NetworkType="DMX" MaxChannels="512"/>
+  </Controller>)",
+        R"(<futurething mode="x"><inner depth="2">text</inner></futurething>)",
+        R"(<testpreset name="all"><channel start="1"/></testpreset>)",
+    };
+    QByteArray body;
+    for (const QByteArray& element : kept) body += "  " + element + "\n";
+    body +=
+        R"(  <Controller Id="2" Name="Old" Type="Ethernet" Vendor="Glintra" Monitor="1" ForceLocalIP="192.168.1.10" Version="2" FromBase="0" IP="10.0.0.1" Protocol="E131">
+    <network ComPort="10.0.0.1" BaudRate="1" NetworkType="E131" MaxChannels="510"/>
+  </Controller>
+  <Controller Id="3" Name="Old too" Type="Ethernet" UPS="1" IP="10.0.0.1" Protocol="E131"/>
+)";
+    const QByteArray before = networks(body.constData());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    const XController ours[] = {exported("Stage", "10.0.0.1", 4)};
+    const NetworksWriteResult merged = mergeNetworksFile(path, path, before, ours);
+    ASSERT_TRUE(merged.written) << merged.error.toStdString();
+
+    const QByteArray after = contentOf(path);
+    for (const QByteArray& element : kept) {
+        EXPECT_TRUE(after.contains(element)) << element.toStdString() << "\n"
+                                             << after.toStdString();
+    }
+    EXPECT_FALSE(after.contains("Old")) << after.toStdString();
+    // The replaced controller's own attributes, on the controller that replaces it; what the
+    // export writes (Vendor) is the export's.
+    QXmlStreamReader xml(after);
+    int stages = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.attributes().value("Name") != QLatin1String("Stage")) {
+            continue;
+        }
+        ++stages;
+        const QXmlStreamAttributes a = xml.attributes();
+        EXPECT_EQ(a.value("Monitor").toString(), "1");
+        EXPECT_EQ(a.value("ForceLocalIP").toString(), "192.168.1.10");
+        EXPECT_EQ(a.value("Version").toString(), "2");
+        EXPECT_EQ(a.value("FromBase").toString(), "0");
+        EXPECT_EQ(a.value("Vendor").toString(), "");
+        EXPECT_FALSE(a.hasAttribute("UPS"));  // only the first controller at the IP hands over
+        EXPECT_EQ(a.value("Id").toString(), "4");
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(stages, 1);
 }
 
 }  // namespace

@@ -122,56 +122,119 @@ TEST(XLightsImportPlan, AChannelThatNoLongerFitsMovesToTheFirst) {
     EXPECT_EQ(entry.layout, "simple, from universe 5 channel 1");
 }
 
-TEST(XLightsImportPlan, TheFileIsMatchedByAddress) {
-    const TGlintraCtrl found[] = {simpleFour(), currentController({10, 77, 0, 42}, "Centre", 4),
-                                  currentController({10, 77, 0, 43}, "Twin", 4),
+// An xLights controller of the table below: name, IP, protocol, universes of 510 channels.
+XController listed(std::string name, std::string ip, std::string protocol,
+                   std::vector<int64_t> universes, bool active = true, int line = 0) {
+    XController c = wanted(std::move(protocol), std::move(universes));
+    c.name = std::move(name);
+    c.ip = std::move(ip);
+    c.active = active;
+    c.line = line;
+    return c;
+}
+
+XController ofType(std::string type) {
+    XController c;
+    c.name = "Dongle";
+    c.type = std::move(type);
+    return c;
+}
+
+TEST(XLightsImportPlan, EntriesAtOneAddressAreOneControllerAndNonAddressesAreLeftAlone) {
+    // 10.77.0.41 uses universes 1 to 4; two controllers answer from 10.77.0.43.
+    const TGlintraCtrl found[] = {simpleFour(), currentController({10, 77, 0, 43}, "Twin", 4),
                                   currentController({10, 77, 0, 43}, "Twin too", 4)};
+    const ResolvedNames names = {
+        {"left.show", {Ipv4{10, 77, 0, 41}, ""}},
+        {"gone.show", {std::nullopt, "Host not found"}},
+    };
+    struct Want {
+        State state;
+        std::string name;
+        std::string detail;  // the start of the reason, or of the changes
+        std::string resolved = {};
+    };
+    const struct {
+        const char* name;
+        std::vector<XController> file;
+        std::vector<Want> entries;
+    } cases[] = {
+        {"several entries at one IP, an inactive one among them",
+         {listed("Out 1", "10.77.0.41", "E131", {1, 2}),
+          listed("Old", "10.77.0.41", "E131", {9}, false),
+          listed("Out 2", "10.77.0.41", "E131", {3, 4})},
+         {{State::Unchanged, "Out 1 + Out 2", ""},
+          {State::LeftAlone, "Old", "inactive in xLights"}}},
+        {"the universes of several entries in ascending order, whatever the file's order",
+         {listed("B", "10.77.0.41", "E131", {13, 14}), listed("A", "10.77.0.41", "E131", {11, 12})},
+         {{State::Changes, "B + A", "startUniverse:1,2,3,4->11,12,13,14;"}}},
+        {"MULTICAST, serial, null and an empty IP are left alone, each with its reason",
+         {listed("Sky", "MULTICAST", "E131", {1, 2}), listed("Sea", "MULTICAST", "E131", {3}),
+          ofType("Serial"), ofType("Null"), listed("Blank", "", "ArtNet", {1})},
+         {{State::LeftAlone, "Sky", "xLights sends it sACN by multicast (IP MULTICAST)"},
+          {State::LeftAlone, "Sea", "xLights sends it sACN by multicast (IP MULTICAST)"},
+          {State::LeftAlone, "Dongle", "type \"Serial\" is not a network controller"},
+          {State::LeftAlone, "Dongle", "type \"Null\" is not a network controller"},
+          {State::LeftAlone, "Blank", "it has no IP address"}}},
+        {"other protocols: left alone where none of these controllers answers, else refused",
+         {listed("Falcon", "10.77.0.50", "DDP", {1}), listed("Zed", "10.77.0.51", "ZCPP", {1}),
+          listed("Fade", "10.77.0.52", "OPC", {1}), listed("Left", "10.77.0.41", "DDP", {1})},
+         {{State::LeftAlone, "Falcon", "uses DDP, which these controllers do not take"},
+          {State::LeftAlone, "Zed", "uses ZCPP, which these controllers do not take"},
+          {State::LeftAlone, "Fade", "uses OPC, which these controllers do not take"},
+          {State::Refused, "Left", "uses DDP, which these controllers do not take"}}},
+        {"two protocols at one IP refuse that IP only",
+         {listed("Sacn", "10.77.0.41", "E131", {1, 2, 3, 4}, true, 3),
+          listed("Porch", "10.77.0.99", "E131", {1}),
+          listed("Art", "10.77.0.41", "ArtNet", {5}, true, 9)},
+         {{State::Refused, "Sacn + Art",
+           "xLights lists 10.77.0.41 with two protocols: \"Sacn\" (E131, line 3) and \"Art\" "
+           "(ArtNet, line 9)"},
+          {State::NotFound, "Porch", "no controller answers from 10.77.0.99"}}},
+        {"a universe that two entries at one IP both give",
+         {listed("A", "10.77.0.41", "E131", {1, 2}), listed("B", "10.77.0.41", "E131", {2, 3, 4})},
+         {{State::Refused, "A + B", "xLights gives universe 2 twice"}}},
+        {"host names: matched by the address found, joined with that address, or refused",
+         {listed("Named", "left.show", "E131", {1, 2}),
+          listed("Plain", "10.77.0.41", "E131", {3, 4}), listed("Gone", "gone.show", "E131", {1}),
+          listed("Unasked", "porch.local", "E131", {1})},
+         {{State::Unchanged, "Named + Plain", "", "10.77.0.41"},
+          {State::Refused, "Gone", "its host name \"gone.show\" does not resolve (Host not found)"},
+          {State::Refused, "Unasked",
+           "its IP \"porch.local\" is not an IPv4 address and was not looked up"}}},
+        {"two controllers answering from one IP",
+         {listed("Twin", "10.77.0.43", "E131", {1})},
+         {{State::Refused, "Twin", "2 controllers answer from 10.77.0.43"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XNetworksFile file;
+        file.controllers = c.file;
+        const ImportPlan plan = planImport(file, found, names);
+        ASSERT_EQ(plan.entries.size(), c.entries.size());
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            const ImportEntry& got = plan.entries[i];
+            const Want& want = c.entries[i];
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(got.state, want.state) << got.reason;
+            EXPECT_EQ(got.name, want.name);
+            EXPECT_EQ(got.resolved, want.resolved);
+            const std::string detail = got.state == State::Changes ? changesText(got) : got.reason;
+            EXPECT_EQ(detail.substr(0, want.detail.size()), want.detail) << detail;
+        }
+    }
+}
+
+TEST(XLightsImportPlan, OnlyTheHostNamesOfActiveNetworkControllersAreLookedUp) {
     XNetworksFile file;
-    file.controllers.push_back(wanted("E131", {1, 2, 3, 4}));
-    XController absent = wanted("E131", {1});
-    absent.name = "Porch";
-    absent.ip = "10.77.0.99";
-    file.controllers.push_back(absent);
-    XController inactive = absent;
-    inactive.name = "Garage";
-    inactive.ip = "10.77.0.42";
-    inactive.active = false;
-    file.controllers.push_back(inactive);
-    XController serial;
-    serial.name = "Dongle";
-    serial.type = "Serial";
-    file.controllers.push_back(serial);
-    XController twice = absent;
-    twice.ip = "10.77.0.43";
-    twice.name = "Twin";
-    file.controllers.push_back(twice);
-    XController hostname = absent;
-    hostname.ip = "porch.local";
-    hostname.name = "Host";
-    file.controllers.push_back(hostname);
-
-    const ImportPlan plan = planImport(file, found);
-    ASSERT_EQ(plan.refusal, "");
-    ASSERT_EQ(plan.entries.size(), 6u);
-    EXPECT_EQ(plan.entries[0].state, State::Unchanged);
-    EXPECT_EQ(plan.entries[0].listed, std::optional<std::size_t>(0));
-    EXPECT_EQ(plan.entries[1].state, State::NotFound);
-    EXPECT_EQ(plan.entries[1].reason, "no controller answers from 10.77.0.99");
-    EXPECT_EQ(plan.entries[2].state, State::LeftAlone);
-    EXPECT_EQ(plan.entries[2].reason, "inactive in xLights");
-    EXPECT_EQ(plan.entries[3].state, State::LeftAlone);
-    EXPECT_EQ(plan.entries[4].state, State::Refused);
-    EXPECT_EQ(plan.entries[4].reason, "2 controllers answer from 10.77.0.43");
-    EXPECT_EQ(plan.entries[5].state, State::Refused);
-
-    // The same IP twice in the file: the whole file is refused, naming both.
-    XController again = wanted("E131", {9});
-    again.name = "Right";
-    again.line = 12;
-    file.controllers[0].line = 3;
-    file.controllers.push_back(again);
-    EXPECT_EQ(planImport(file, found).refusal,
-              "xLights lists 10.77.0.41 twice: \"Left\" (line 3) and \"Right\" (line 12)");
+    file.controllers = {listed("A", "left.show", "E131", {1}),
+                        listed("B", "left.show", "E131", {2}),
+                        listed("Off", "off.show", "E131", {1}, false),
+                        listed("C", "10.77.0.41", "E131", {1}),
+                        listed("D", "MULTICAST", "E131", {1}),
+                        listed("E", "", "E131", {1}),
+                        listed("F", "ddp.show", "DDP", {1})};
+    EXPECT_EQ(hostNamesIn(file), (std::vector<std::string>{"left.show", "ddp.show"}));
 }
 
 }  // namespace
