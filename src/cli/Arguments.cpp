@@ -148,10 +148,11 @@ const std::vector<CommandSpec>& commandSpecs() {
          "each one's result is printed in the file's order. Without --yes, on a terminal,\n"
          "the command asks before sending.\n"},
         {"xlights",
-         "export|import [FILE]",
+         "export|import [FILE] | ports SHOW [TARGET...]",
          1,
-         2,
-         "write the controllers into an xLights networks file, or configure them from one",
+         kAnyNumber,
+         "write the controllers into an xLights networks file, configure them from one, or "
+         "compare their outputs with the show's models",
          {kAdapter,
           kTimeout,
           kPoll,
@@ -160,7 +161,9 @@ const std::vector<CommandSpec>& commandSpecs() {
            "export: keep that file's other controllers, replace those with the same IP"},
           {"--dry-run", "", "import: show what would change and send nothing"},
           {"--yes", "", "import: do not ask before sending"},
-          kParallel},
+          kParallel,
+          {"--json", "", "ports: print a JSON object"},
+          {"--csv", "", "ports: print CSV, one row per output"}},
          "xlights export writes one xLights Controller (Type Ethernet, Protocol E131 or\n"
          "ArtNet, ActiveState Active) per controller that answers, with one universe per\n"
          "universe its outputs use, MaxChannels 510 for 3-colour pixels and 512 for\n"
@@ -179,7 +182,16 @@ const std::vector<CommandSpec>& commandSpecs() {
          "MULTICAST, empty IPs, serial controllers and other protocols (DDP, ZCPP, OPC) are\n"
          "left alone with a line each; one IP with two protocols, or a name that does not\n"
          "resolve, refuses that controller only. Exit 1 when any xLights controller is\n"
-         "refused, has no controller at its IP or did not take its settings.\n"},
+         "refused, has no controller at its IP or did not take its settings.\n"
+         "xlights ports SHOW [TARGET...] reads the show folder's xlights_networks.xml and\n"
+         "xlights_rgbeffects.xml (or SHOW as the networks file, the models file beside it),\n"
+         "matches each xLights controller by IP as the import does and prints, per controller\n"
+         "found (or per TARGET), each output the show puts models on: the models in order\n"
+         "with their pixels and start channels, the output's pixels (models plus start nulls),\n"
+         "its start universe/channel, colour order, reverse and null pixels, what the\n"
+         "controller is set to now, and every difference in words. Models that cannot be\n"
+         "placed (a type not covered, an unknown start) are named on stderr. Exit 1 when any\n"
+         "output differs from the show.\n"},
         {"light",
          "TARGET...",
          1,

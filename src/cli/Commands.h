@@ -21,6 +21,7 @@ ExitCode runSet(Session& session, const Invocation& invocation);
 ExitCode runBackup(Session& session, const Invocation& invocation);
 ExitCode runRestore(Session& session, const Invocation& invocation);
 ExitCode runXLights(Session& session, const Invocation& invocation);
+ExitCode runXLightsPorts(Session& session, const Invocation& invocation);
 ExitCode runLight(Session& session, const Invocation& invocation);
 ExitCode runListen(Session& session, const Invocation& invocation);
 

@@ -1,5 +1,5 @@
 // glintra xlights export and import: the controllers found, to and from an xLights networks
-// file.
+// file (xlights ports is in PortsCommand.cpp).
 #include <QStringList>
 
 #include "cli/Commands.h"
@@ -31,12 +31,22 @@ QString xlightsName(const show::ImportEntry& entry) {
     return QStringLiteral("xLights \"%1\" (%2)").arg(fromUtf8(entry.name), where);
 }
 
+std::optional<ExitCode> refusePortsOptions(Session& session, const Invocation& invocation) {
+    for (const char* portsOnly : {"--json", "--csv"}) {
+        if (invocation.has(portsOnly)) {
+            return session.usage(QStringLiteral("%1 is for xlights ports").arg(portsOnly));
+        }
+    }
+    return std::nullopt;
+}
+
 ExitCode runExport(Session& session, const Invocation& invocation) {
     for (const char* importOnly : {"--dry-run", "--yes", "--parallel"}) {
         if (invocation.has(importOnly)) {
             return session.usage(QStringLiteral("%1 is for xlights import").arg(importOnly));
         }
     }
+    if (const auto code = refusePortsOptions(session, invocation)) return *code;
     const auto output = invocation.value("-o");
     if (output && output->empty()) return session.usage(QStringLiteral("-o needs a file name"));
     const auto mergeInto = invocation.value("--merge");
@@ -125,6 +135,7 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
             return session.usage(QStringLiteral("%1 is for xlights export").arg(exportOnly));
         }
     }
+    if (const auto code = refusePortsOptions(session, invocation)) return *code;
     if (const auto code = session.readParallel()) return *code;
     // The whole file is read and checked before any controller is asked anything.
     ops::XLightsImportPreview preview =
@@ -177,8 +188,14 @@ ExitCode runXLights(Session& session, const Invocation& invocation) {
         }
         return runImport(session, invocation);
     }
+    if (action == "ports") {
+        if (invocation.arguments.size() < 2) {
+            return session.usage(QStringLiteral("xlights ports needs the SHOW folder or file"));
+        }
+        return runXLightsPorts(session, invocation);
+    }
     return session.usage(
-        QStringLiteral("xlights takes export or import, not \"%1\"").arg(fromUtf8(action)));
+        QStringLiteral("xlights takes export, import or ports, not \"%1\"").arg(fromUtf8(action)));
 }
 
 }  // namespace glintra::cli

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -67,6 +68,59 @@ class ModelAttributes {
     XModel& model_;
 };
 
+// The names newer xLights gives a type's sizes, in the order of the parm each replaces; empty
+// where the type keeps no size there.
+struct SizeNames {
+    const char* parm1 = "";
+    const char* parm2 = "";
+    const char* parm3 = "";
+};
+
+SizeNames sizeNamesFor(QStringView type) {
+    const auto is = [&](const char* name) { return type == QLatin1String(name); };
+    if (is("Single Line")) return {"NumStrings", "NodesPerString", "LightsPerNode"};
+    if (is("Poly Line")) return {"", "NodesPerString", "LightsPerNode"};
+    if (is("Arches")) return {"NumArches", "NodesPerArch", "LightsPerNode"};
+    if (is("Candy Canes")) return {"NumCanes", "NodesPerCane", "LightsPerNode"};
+    if (is("Circle") || is("Icicles") || is("Wreath")) return {"NumStrings", "NodesPerString"};
+    if (is("Star")) return {"NumStrings", "NodesPerString", "StarPoints"};
+    if (is("Spinner")) return {"NumStrings", "NodesPerArm", "ArmsPerString"};
+    if (is("Window Frame")) return {"TopNodes", "SideNodes", "BottomNodes"};
+    if (is("Custom")) return {"CustomWidth", "CustomHeight"};
+    if (type.contains(QLatin1String("Matrix")) || type.startsWith(QLatin1String("Tree")) ||
+        is("Sphere")) {
+        return {"NumStrings", "NodesPerString", "StrandsPerString"};
+    }
+    if (type.startsWith(QLatin1String("Dmx"))) return {"DmxChannelCount"};
+    return {};
+}
+
+// Each size from its named attribute when the file has it, else from its parm.
+void readSizes(ModelAttributes& a, QStringView type, XModel& model) {
+    const SizeNames names = sizeNamesFor(type);
+    const auto size = [&](const char* named, const char* parm) {
+        return *named != '\0' && a.has(named) ? a.number(named) : a.number(parm);
+    };
+    model.parm1 = size(names.parm1, "parm1");
+    model.parm2 = size(names.parm2, "parm2");
+    model.parm3 = size(names.parm3, "parm3");
+    if (type == QLatin1String("Custom")) model.stringCount = a.number("CustomStrings");
+    if (type == QLatin1String("Poly Line")) model.stringCount = a.number("PolyStrings");
+}
+
+// "String1", "String2"...: the start channel of each string, read when the model has
+// individual start channels (custom models once kept start nodes under the same names).
+void readStringStarts(const QXmlStreamAttributes& attributes, XModel& model) {
+    for (const QXmlStreamAttribute& a : attributes) {
+        const QStringView name = a.name();
+        if (!name.startsWith(QLatin1String("String")) || name.size() == 6) continue;
+        bool ok = false;
+        const qlonglong n = name.mid(6).toLongLong(&ok);
+        if (!ok || n < 1 || !name.mid(6).front().isDigit()) continue;
+        model.stringStartChannels[n - 1] = a.value().toString().toStdString();
+    }
+}
+
 // The attributes whose name is a prefix and a number from 0 on ("Seg1", "SuperStringColour0").
 void readNumberedAttributes(const QXmlStreamAttributes& attributes, XModel& model) {
     QSet<qlonglong> colours;
@@ -110,6 +164,9 @@ void readConnection(QXmlStreamReader& xml, XModel& model) {
     c.zigZag = a.numberEither("zigZag", "ZigZag", where);
     c.startNulls = a.number("nullNodes", where);
     c.endNulls = a.number("endNullNodes", where);
+    c.smartRemoteMaxCascade = std::max<int64_t>(a.number("SRMaxCascade", where).value_or(1), 1);
+    c.smartRemoteCascadeOnPort = a.string("SRCascadeOnPort") == "TRUE";
+    c.stringsPerOutput = a.number("ts", where);
     model.connection = std::move(c);
     xml.skipCurrentElement();
 }
@@ -121,9 +178,7 @@ void readModel(QXmlStreamReader& xml, XModelsFile& file) {
     ModelAttributes a(attributes, model);
     model.name = a.string("name");
     model.displayAs = a.string("DisplayAs");
-    model.parm1 = a.number("parm1");
-    model.parm2 = a.number("parm2");
-    model.parm3 = a.number("parm3");
+    readSizes(a, attributes.value(QLatin1String("DisplayAs")), model);
     if (a.has("StringType")) model.stringType = a.string("StringType");
     if (a.has("StartChannel")) model.startChannel = a.string("StartChannel");
     model.modelChain = a.string("ModelChain");
@@ -135,6 +190,8 @@ void readModel(QXmlStreamReader& xml, XModelsFile& file) {
     model.customModel = a.string("CustomModel");
     model.customModelCompressed = a.string("CustomModelCompressed");
     readNumberedAttributes(attributes, model);
+    model.individualStartChannels = a.number("Advanced").value_or(0) != 0;
+    if (model.individualStartChannels) readStringStarts(attributes, model);
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("ControllerConnection")) {
             readConnection(xml, model);

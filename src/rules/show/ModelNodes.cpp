@@ -252,6 +252,20 @@ bool oneNodePerString(std::string_view type) {
            type == "Superstring";
 }
 
+int64_t stringCount(const XModel& model) {
+    const std::string_view type = model.displayAs;
+    std::optional<int64_t> strings;
+    if (type == "Custom" || type == "Poly Line") {
+        strings = model.stringCount;
+    } else if (type == "Single Line" || type == "Arches" || type == "Candy Canes" ||
+               type == "Circle" || type == "Star" || type == "Icicles" || type == "Wreath" ||
+               type == "Spinner" || type == "Sphere" || contains(type, "Matrix") ||
+               startsWith(type, "Tree")) {
+        strings = model.parm1;
+    }
+    return std::clamp<int64_t>(strings.value_or(1), 1, kMostNodes);
+}
+
 ModelNodeCount countNodes(const XModel& model) {
     const std::string_view type = model.displayAs;
     for (const auto& [parm, value] :

@@ -42,4 +42,14 @@ struct ModelNodeCount {
 
 ModelNodeCount countNodes(const XModel& model);
 
+// More strings than the outputs of any show: a model past it is reported rather than laid out
+// string by string.
+inline constexpr int64_t kMostStrings = 4096;
+
+// The strings a model is wired as, as xLights counts them for its controller output: parm1 for
+// the types whose parm1 is their number of strings (lines, arches, canes, circles, stars,
+// icicles, wreaths, spinners, matrices, trees, spheres), the custom model's or poly line's own
+// count, and one for the rest. Never less than 1.
+int64_t stringCount(const XModel& model);
+
 }  // namespace glintra::show

@@ -131,6 +131,10 @@ class Resolver {
 
     std::vector<ModelChannels> run() {
         for (std::size_t i = 0; i < models_.size(); ++i) resolve(i);
+        // Every model's own start is known now, so a string may name any model, itself too.
+        for (std::size_t i = 0; i < models_.size(); ++i) {
+            if (results_[i].stringStarts.empty()) placeStrings(i);
+        }
         return std::move(results_);
     }
 
@@ -164,7 +168,7 @@ class Resolver {
             }
             const std::size_t other = found->second;
             if (state_[other] == State::Done) {
-                finish(i, fromModel(i, other));
+                finish(i, fromModel(refs_[i], other));
             } else if (state_[other] == State::Following || other == i) {
                 fail(i, "its start channel " + quoted(models_[i].startChannel) +
                             " leads back to itself through the model " + quoted(refs_[i].name));
@@ -196,11 +200,96 @@ class Resolver {
         }
         results_[i].firstChannel = outcome.channel;
         state_[i] = State::Done;
+        // Strings placed without naming a model are known at once, so a model starting after
+        // this one sees where its last string ends.
+        if (stringsNameNoModel(i)) placeStrings(i);
+    }
+
+    bool stringsNameNoModel(std::size_t i) const {
+        for (const auto& [string, text] : models_[i].stringStartChannels) {
+            const Form form = parseStartChannel(text).form;
+            if (form == Form::AfterModel || form == Form::AtModel) return false;
+        }
+        return true;
+    }
+
+    // The channels of string `s` of `strings`: an even share, the last string taking what does
+    // not divide.
+    static int64_t stringChannels(int64_t channels, int64_t strings, int64_t s) {
+        const int64_t each = channels / strings;
+        return s + 1 < strings ? each : channels - each * (strings - 1);
+    }
+
+    // The model's last channel: the end of its channels, or with individual start channels the
+    // end of the string that reaches furthest, as xLights takes a model's highest channel.
+    static int64_t lastChannel(const ModelChannels& model) {
+        if (model.stringStarts.empty()) return model.firstChannel + model.nodes.channels - 1;
+        const int64_t strings = static_cast<int64_t>(model.stringStarts.size());
+        int64_t last = 0;
+        for (int64_t s = 0; s < strings; ++s) {
+            last = std::max(
+                last, model.stringStarts[s] + stringChannels(model.nodes.channels, strings, s) - 1);
+        }
+        return last;
+    }
+
+    // Each string's first channel for a model with individual start channels: its own text, or
+    // right after the string before it when it has none.
+    void placeStrings(std::size_t i) {
+        const XModel& model = models_[i];
+        ModelChannels& out = results_[i];
+        if (!model.individualStartChannels || !out.resolved() ||
+            out.nodes.kind != ModelNodeCount::Kind::Counted) {
+            return;
+        }
+        const int64_t strings = stringCount(model);
+        if (strings > kMostStrings) {
+            return fail(i, "it has " + std::to_string(strings) +
+                               " strings with their own start channels, more than the " +
+                               std::to_string(kMostStrings) + " a show can place");
+        }
+        int64_t next = out.firstChannel;
+        for (int64_t s = 0; s < strings; ++s) {
+            const auto found = model.stringStartChannels.find(s);
+            const std::string_view text =
+                found == model.stringStartChannels.end() ? "" : trimmed(found->second);
+            if (!text.empty()) {
+                const StartChannelRef ref = parseStartChannel(text);
+                Outcome outcome = placedFrom(ref, quoted(text));
+                if (outcome.error.empty() &&
+                    (outcome.channel < 1 || outcome.channel > kMostChannels)) {
+                    outcome.error = "its start channel " + quoted(text) + " comes to channel " +
+                                    std::to_string(outcome.channel) +
+                                    ", outside the show's channels";
+                }
+                if (!outcome.error.empty()) {
+                    out.stringStarts.clear();
+                    fail(i, "string " + std::to_string(s + 1) + ": " + outcome.error);
+                    return;
+                }
+                next = outcome.channel;
+            }
+            out.stringStarts.push_back(next);
+            next += stringChannels(out.nodes.channels, strings, s);
+        }
+    }
+
+    // A string's start from its own text, once every model's start is resolved.
+    Outcome placedFrom(const StartChannelRef& ref, const std::string& text) const {
+        if (ref.form != Form::AfterModel && ref.form != Form::AtModel) return direct(ref, text);
+        const auto found = byName_.find(ref.name);
+        if (found == byName_.end()) {
+            return {0, "its start channel " + text + " names the model " + quoted(ref.name) +
+                           ", which the show does not have"};
+        }
+        return fromModel(ref, found->second);
     }
 
     Outcome direct(std::size_t i) const {
-        const StartChannelRef& ref = refs_[i];
-        const std::string text = quoted(models_[i].startChannel);
+        return direct(refs_[i], quoted(models_[i].startChannel));
+    }
+
+    Outcome direct(const StartChannelRef& ref, const std::string& text) const {
         switch (ref.form) {
             case Form::Absolute:
                 return {ref.channel, {}};
@@ -232,8 +321,7 @@ class Resolver {
         return {0, "its start channel " + text + " names a model"};
     }
 
-    Outcome fromModel(std::size_t i, std::size_t other) const {
-        const StartChannelRef& ref = refs_[i];
+    Outcome fromModel(const StartChannelRef& ref, std::size_t other) const {
         const ModelChannels& base = results_[other];
         if (!base.resolved()) {
             return {0, "it is placed from the model " + quoted(ref.name) +
@@ -245,7 +333,7 @@ class Resolver {
             return {0, "it starts after the model " + quoted(ref.name) +
                            ", whose size is unknown (" + base.nodes.reason + ")"};
         }
-        return {base.firstChannel + base.nodes.channels - 1 + ref.channel, {}};
+        return {lastChannel(base) + ref.channel, {}};
     }
 
     std::span<const XModel> models_;

@@ -11,8 +11,10 @@
 //   "#5:1"               channel 1 of universe 5 (the first controller with that universe)
 //   "#10.0.0.5:5:1"      channel 1 of universe 5 of the controller at that address
 // A model with no StartChannel text that is chained (ModelChain ">Model") starts right after
-// that model, as xLights lays out a chained port. References are followed model to model; a
-// cycle or a name nobody has is an error for every model that depends on it, never a loop.
+// that model, as xLights lays out a chained port. A model with individual start channels
+// (Advanced="1") places each string by its own text in the same forms. References are followed
+// model to model; a cycle or a name nobody has is an error for every model that depends on it,
+// never a loop.
 
 #include <cstdint>
 #include <optional>
@@ -63,7 +65,10 @@ struct ModelChannels {
     std::string model;
     ModelNodeCount nodes;
     int64_t firstChannel = 0;  // 1-based; 0 when it could not be resolved
-    std::string error;         // why not, naming the model
+    // With individual start channels: each string's first channel, string 1 first, one per
+    // string of stringCount(). Empty when the strings follow one another from firstChannel.
+    std::vector<int64_t> stringStarts;
+    std::string error;  // why not, naming the model
     bool resolved() const { return error.empty(); }
 };
 

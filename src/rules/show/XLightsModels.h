@@ -33,13 +33,22 @@ struct XControllerConnection {
     // Nulls before the first pixel ("nullNodes") and after the last ("endNullNodes").
     std::optional<int64_t> startNulls;
     std::optional<int64_t> endNulls;
+    // How the strings of a model with several strings continue past its first port on smart
+    // remotes: up to "SRMaxCascade" remotes in a row, and with SRCascadeOnPort="TRUE" along the
+    // remotes of one port before the next port.
+    int64_t smartRemoteMaxCascade = 1;
+    bool smartRemoteCascadeOnPort = false;
+    // "ts": how many of the model's strings are wired as one physical string on an output.
+    std::optional<int64_t> stringsPerOutput;
     bool operator==(const XControllerConnection&) const = default;
 };
 
 struct XModel {
     std::string name;
     std::string displayAs;
-    // Absent attributes stay empty; each type's rule then uses xLights' own default.
+    // Absent attributes stay empty; each type's rule then uses xLights' own default. Newer
+    // xLights names the sizes after what they mean (NumStrings, NodesPerArch, TopNodes...); the
+    // reader puts those in the parm they replace, and they win over a parm written beside them.
     std::optional<int64_t> parm1;
     std::optional<int64_t> parm2;
     std::optional<int64_t> parm3;
@@ -49,6 +58,15 @@ struct XModel {
     std::string controller;                // the controller's name, or empty
     bool active = true;
     std::optional<XControllerConnection> connection;
+
+    // Custom models and poly lines keep their number of strings apart from the parms
+    // ("CustomStrings", "PolyStrings"); empty when the file names none (one string).
+    std::optional<int64_t> stringCount;
+
+    // With Advanced="1" each string has its own start channel, in the StartChannel forms, as
+    // "String1", "String2"... (index 0 is String1). A string without one follows the previous.
+    bool individualStartChannels = false;
+    std::map<int64_t, std::string> stringStartChannels;
 
     // Poly lines: the points of the line, the lights per drop, and with IndivSegs="1" the drop
     // points of each segment ("Seg1" is segment 0).

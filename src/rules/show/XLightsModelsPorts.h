@@ -3,6 +3,13 @@
 // The models each controller output drives, from their ControllerConnection: per controller and
 // port, the models in the order of their first channels (smart remotes A, B... one after
 // another), with their node counts. The base of a port sheet and of each output's settings.
+//
+// A model wired as several physical strings on a pixel output (its strings, or groups of "ts"
+// strings when the connection sets one) spreads over consecutive outputs as xLights lays it out:
+// string 1 on the model's port, string n on port + n - 1, or along the smart remotes when it is on
+// one. Each port then lists only the string that lands on it, with that string's nodes, channels
+// and first channel. A model wired as one physical string, or on a serial output (DMX, LOR...),
+// stays whole on its port.
 
 #include <cstdint>
 #include <span>
@@ -20,6 +27,9 @@ struct PortModel {
     int64_t firstChannel = 0;
     int64_t nodes = 0;
     int64_t channels = 0;
+    // Which physical string of the model this is (1-based) when the model spans several
+    // outputs; 0 when the whole model is on this port.
+    int64_t string = 0;
 };
 
 struct ControllerPort {

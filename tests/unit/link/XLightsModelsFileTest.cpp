@@ -105,6 +105,88 @@ TEST(XLightsModelsReader, ReadsEveryModelUnderModels) {
     EXPECT_EQ(broken.line, 22);
 }
 
+// Newer xLights names each size after what it means; older files have only the parms, and a
+// file written between the two may hold both.
+const char* const kNamedSizes = R"(<xrgb><models>
+  <model DisplayAs="Horiz Matrix" name="Matrix" NumStrings="16" NodesPerString="100"
+         StrandsPerString="2" parm1="1" parm2="1" parm3="1"/>
+  <model DisplayAs="Tree" name="Tree" NumStrings="8" NodesPerString="50" parm3="4"/>
+  <model DisplayAs="Arches" name="Arches" NumArches="4" NodesPerArch="25" LightsPerNode="3"/>
+  <model DisplayAs="Candy Canes" name="Canes" NumCanes="3" NodesPerCane="18"/>
+  <model DisplayAs="Spinner" name="Spinner" NumStrings="2" NodesPerArm="10" ArmsPerString="6"/>
+  <model DisplayAs="Window Frame" name="Window" TopNodes="20" SideNodes="15" BottomNodes="18"/>
+  <model DisplayAs="Star" name="Star" NumStrings="1" NodesPerString="100" StarPoints="6"/>
+  <model DisplayAs="Custom" name="Custom" CustomWidth="30" CustomHeight="20" CustomStrings="3"/>
+  <model DisplayAs="Poly Line" name="Poly" NodesPerString="120" PolyStrings="2" parm1="7"/>
+  <model DisplayAs="DmxMovingHeadAdv" name="Head" DmxChannelCount="16"/>
+  <model DisplayAs="Single Line" name="Old" parm1="2" parm2="50" NumArches="9"/>
+  <model DisplayAs="Single Line" name="Bad" NumStrings="many" parm1="2"/>
+</models></xrgb>)";
+
+TEST(XLightsModelsReader, ReadsNamedSizesAndTheirParmsWhenAbsent) {
+    const ModelsReadResult read = parseModels(QByteArray(kNamedSizes));
+    ASSERT_TRUE(read.file.has_value()) << read.error.toStdString();
+    using Size = std::optional<int64_t>;
+    const struct {
+        const char* name;
+        Size parm1, parm2, parm3;
+        Size strings;
+    } expected[] = {
+        {"Matrix", 16, 100, 2, {}},  // the named sizes win over the parms beside them
+        {"Tree", 8, 50, 4, {}},     {"Arches", 4, 25, 3, {}},   {"Canes", 3, 18, {}, {}},
+        {"Spinner", 2, 10, 6, {}},  {"Window", 20, 15, 18, {}}, {"Star", 1, 100, 6, {}},
+        {"Custom", 30, 20, {}, 3},  {"Poly", 7, 120, {}, 2},    {"Head", 16, {}, {}, {}},
+        {"Old", 2, 50, {}, {}},  // another type's name is not this type's size
+        {"Bad", {}, {}, {}, {}},
+    };
+    const std::vector<XModel>& models = read.file->models;
+    ASSERT_EQ(models.size(), std::size(expected));
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(models[i].name, expected[i].name);
+        EXPECT_EQ(models[i].parm1, expected[i].parm1);
+        EXPECT_EQ(models[i].parm2, expected[i].parm2);
+        EXPECT_EQ(models[i].parm3, expected[i].parm3);
+        EXPECT_EQ(models[i].stringCount, expected[i].strings);
+        EXPECT_EQ(models[i].problems.empty(), std::string(expected[i].name) != "Bad");
+    }
+    ASSERT_EQ(models.back().problems.size(), 1u);
+    EXPECT_EQ(models.back().problems[0], "attribute NumStrings is not a whole number (\"many\")");
+}
+
+TEST(XLightsModelsReader, ReadsEachStringsStartAndHowStringsSpreadOverOutputs) {
+    const ModelsReadResult read = parseModels(QByteArray(R"(<xrgb><models>
+  <model DisplayAs="Arches" name="Spread" parm1="3" parm2="10" Advanced="1"
+         String1="!Stage:1" String3=" >Tree:1 " String0="x" StringType="RGB Nodes" Strings="2">
+    <ControllerConnection Port="3" SmartRemote="1" SRMaxCascade="2" SRCascadeOnPort="TRUE"
+                          ts="2"/>
+  </model>
+  <model DisplayAs="Custom" name="Old custom" CustomStrings="2" String1="1" String2="41">
+    <ControllerConnection Port="1" SRCascadeOnPort="FALSE"/>
+  </model>
+</models></xrgb>)"));
+    ASSERT_TRUE(read.file.has_value()) << read.error.toStdString();
+    const XModel& spread = read.file->models[0];
+    EXPECT_TRUE(spread.individualStartChannels);
+    EXPECT_EQ(spread.stringStartChannels,
+              (std::map<int64_t, std::string>{{0, "!Stage:1"}, {2, " >Tree:1 "}}));
+    ASSERT_TRUE(spread.connection.has_value());
+    EXPECT_EQ(spread.connection->smartRemoteMaxCascade, 2);
+    EXPECT_TRUE(spread.connection->smartRemoteCascadeOnPort);
+    EXPECT_EQ(spread.connection->stringsPerOutput, 2);
+    EXPECT_TRUE(spread.problems.empty());
+
+    // Without Advanced="1" the String attributes are not start channels (old custom models
+    // kept their strings' start nodes under the same names).
+    const XModel& custom = read.file->models[1];
+    EXPECT_FALSE(custom.individualStartChannels);
+    EXPECT_TRUE(custom.stringStartChannels.empty());
+    ASSERT_TRUE(custom.connection.has_value());
+    EXPECT_EQ(custom.connection->smartRemoteMaxCascade, 1);
+    EXPECT_FALSE(custom.connection->smartRemoteCascadeOnPort);
+    EXPECT_EQ(custom.connection->stringsPerOutput, std::nullopt);
+}
+
 TEST(XLightsModelsReader, RefusesWhatIsNotAWholeModelsFile) {
     const QByteArray show(kShow);
     const struct {

@@ -158,5 +158,29 @@ TEST(ModelNodes, ChannelsPerNodeFollowTheStringType) {
     }
 }
 
+TEST(ModelNodes, StringsAreCountedWhereEachTypeKeepsThem) {
+    const struct {
+        const char* name;
+        XModel model;
+        int64_t strings;
+    } cases[] = {
+        {"matrix: parm1", model("Horiz Matrix", 16, 100, 3), 16},
+        {"tree: parm1", model("Tree 360", 8, 50, 1), 8},
+        {"arches: one string per arch", model("Arches", 4, 25, 1), 4},
+        {"spinner", model("Spinner", 3, 10, 4), 3},
+        {"window frame: parm1 is its top, one string", model("Window Frame", 20, 15, 20), 1},
+        {"custom: parm1 is its width, the count is its own",
+         with(model("Custom", 30, 20, 1), [](XModel& m) { m.stringCount = 3; }), 3},
+        {"custom without a count", model("Custom", 30, 20, 1), 1},
+        {"poly line", with(model("Poly Line", 1, 100, 1), [](XModel& m) { m.stringCount = 2; }), 2},
+        {"no strings is one", model("Single Line", 0, 50), 1},
+        {"a type without strings", model("Cube", 5, 5, 5), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stringCount(c.model), c.strings);
+    }
+}
+
 }  // namespace
 }  // namespace glintra::show

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "rules/show/XLightsModelsPorts.h"
 
 namespace glintra::show {
@@ -151,6 +153,58 @@ TEST(StartChannels, ALongChainIsFollowedWithoutRecursion) {
     EXPECT_EQ(result.front().firstChannel, 1 + int64_t{150} * (kCount - 1));
 }
 
+// A model of `strings` strings of `perString` RGB nodes each.
+XModel strings(std::string name, std::string type, int64_t count, int64_t perString,
+               std::string startChannel) {
+    XModel m = line(std::move(name), std::move(startChannel));
+    m.displayAs = std::move(type);
+    m.parm1 = count;
+    m.parm2 = perString;
+    m.parm3 = 1;
+    return m;
+}
+
+XModel withStringStarts(XModel m, std::map<int64_t, std::string> starts) {
+    m.individualStartChannels = true;
+    m.stringStartChannels = std::move(starts);
+    return m;
+}
+
+TEST(StartChannels, IndividualStringStartsPlaceEachString) {
+    XModel ignored = strings("Plain", "Arches", 3, 10, "!Stage:1");
+    ignored.stringStartChannels = {{1, "!Porch:1"}};  // without Advanced="1" they do not count
+    const std::vector<XModel> models = {
+        // String 2 has no text of its own: it follows string 1.
+        withStringStarts(strings("Arches", "Arches", 3, 50, "!Stage:1"),
+                         {{0, "!Stage:1"}, {2, "!Porch:1"}}),
+        withStringStarts(strings("Canes", "Candy Canes", 2, 10, "!Stage:501"),
+                         {{0, " "}, {1, ">Arches:1"}}),
+        withStringStarts(strings("Self", "Single Line", 2, 10, "!Stage:601"), {{1, "@Self:61"}}),
+        withStringStarts(strings("Lost", "Arches", 2, 10, "!Stage:700"), {{1, ">Nobody:1"}}),
+        withStringStarts(strings("Zero", "Arches", 2, 10, "!Stage:800"), {{1, "0"}}),
+        ignored,
+        line("After", ">Arches:1"),
+        withStringStarts(strings("Many", "Arches", 5000, 1, "1"), {{0, "1"}}),
+    };
+    const std::vector<ModelChannels> result = resolveStartChannels(models, kControllers);
+    ASSERT_EQ(result.size(), models.size());
+    EXPECT_EQ(result[0].stringStarts, (std::vector<int64_t>{1, 151, 1021}));
+    // After Arches means after its furthest string, 1021 to 1170.
+    EXPECT_EQ(result[1].stringStarts, (std::vector<int64_t>{501, 1171}));
+    EXPECT_EQ(result[6].firstChannel, 1171);
+    EXPECT_EQ(result[2].stringStarts, (std::vector<int64_t>{601, 661}));
+    for (std::size_t i : {3u, 4u}) {
+        SCOPED_TRACE(models[i].name);
+        EXPECT_FALSE(result[i].resolved());
+        EXPECT_TRUE(result[i].stringStarts.empty());
+        EXPECT_NE(result[i].error.find("string 2"), std::string::npos) << result[i].error;
+    }
+    EXPECT_NE(result[3].error.find("\"Nobody\""), std::string::npos) << result[3].error;
+    EXPECT_NE(result[7].error.find("5000 strings"), std::string::npos) << result[7].error;
+    EXPECT_TRUE(result[5].resolved());
+    EXPECT_TRUE(result[5].stringStarts.empty());
+}
+
 XModel onPort(XModel m, int64_t port, int64_t smartRemote = 0, std::string controller = {}) {
     m.controller = std::move(controller);
     XControllerConnection c;
@@ -196,6 +250,90 @@ TEST(ModelPorts, ModelsAreListedPerPortInChannelOrder) {
     ASSERT_EQ(plan.unplaced.size(), 2u);
     EXPECT_NE(plan.unplaced[0].find("\"Cube\""), std::string::npos) << plan.unplaced[0];
     EXPECT_NE(plan.unplaced[1].find("\"Nobody\""), std::string::npos) << plan.unplaced[1];
+}
+
+TEST(ModelPorts, AModelOfSeveralStringsGivesEachPortItsString) {
+    // Strings on consecutive ports.
+    XModel matrix = onPort(strings("Matrix", "Horiz Matrix", 4, 50, "!Stage:1"), 5, 0, "Stage");
+    // Four strings joined into one physical string ("ts"): all on its port.
+    XModel tree = onPort(strings("Tree", "Tree 360", 4, 25, "!Stage:601"), 1, 0, "Stage");
+    tree.connection->stringsPerOutput = 4;
+    // Its second string starts where its own text says, past a gap.
+    XModel arches = onPort(
+        withStringStarts(strings("Arches", "Arches", 2, 5, "!Stage:901"), {{1, "!Stage:1001"}}), 2,
+        0, "Stage");
+    // On remote A of port 3, cascading to remote B: ports 3 and 4 of the remote's group of
+    // four, then the group's ports on remote B, then with the cascade used up port 5 on A.
+    XModel remote = onPort(strings("Remote", "Single Line", 7, 10, "!Porch:101"), 3, 1, "Porch");
+    remote.connection->smartRemoteMaxCascade = 2;
+    // Cascading along the port: remotes A and B of port 7 before port 8.
+    XModel cascade = onPort(strings("Cascade", "Single Line", 3, 10, "!Porch:401"), 7, 1, "Porch");
+    cascade.connection->smartRemoteMaxCascade = 2;
+    cascade.connection->smartRemoteCascadeOnPort = true;
+    // One string: whole on its port, however the connection would spread more.
+    XModel single = onPort(strings("Single", "Single Line", 1, 20, "!Stage:931"), 8, 0, "Stage");
+    single.connection->stringsPerOutput = 2;
+    // Four strings joined in pairs: two physical strings of two strings' nodes each.
+    XModel pairs = onPort(strings("Pairs", "Vert Matrix", 4, 10, "!Porch:501"), 5, 0, "Porch");
+    pairs.connection->stringsPerOutput = 2;
+    // Single-colour strings on a DMX output: one block of channels.
+    XModel dmx = onPort(strings("Dumb", "Arches", 4, 1, "!Porch:701"), 2, 0, "Porch");
+    dmx.stringType = "Single Color White";
+    dmx.connection->protocol = "DMX";
+    // Far more strings than outputs: reported, not listed.
+    XModel many = onPort(strings("Many", "Single Line", 5000, 1, "!Porch:601"), 1, 1, "Porch");
+    const std::vector<XModel> models = {matrix, tree,  arches, remote, cascade,
+                                        single, pairs, many,   dmx};
+
+    const PortPlan plan = portPlan(models, resolveStartChannels(models, kControllers));
+    ASSERT_EQ(plan.unplaced.size(), 1u);
+    EXPECT_NE(plan.unplaced[0].find("\"Many\" on port 1 of \"Porch\": it is wired as 5000"),
+              std::string::npos)
+        << plan.unplaced[0];
+    const struct Row {
+        std::string controller;
+        int64_t port;
+        std::string model;
+        int64_t smartRemote;
+        int64_t string;
+        int64_t first;
+        int64_t nodes;
+        int64_t channels;
+    } expected[] = {
+        {"Porch", 1, "Remote", 2, 3, 1181, 10, 30},  {"Porch", 2, "Dumb", 0, 0, 1721, 4, 4},
+        {"Porch", 2, "Remote", 2, 4, 1211, 10, 30},  {"Porch", 3, "Remote", 1, 1, 1121, 10, 30},
+        {"Porch", 3, "Remote", 2, 5, 1241, 10, 30},  {"Porch", 4, "Remote", 1, 2, 1151, 10, 30},
+        {"Porch", 4, "Remote", 2, 6, 1271, 10, 30},  {"Porch", 5, "Pairs", 0, 1, 1521, 20, 60},
+        {"Porch", 5, "Remote", 1, 7, 1301, 10, 30},  {"Porch", 6, "Pairs", 0, 2, 1581, 20, 60},
+        {"Porch", 7, "Cascade", 1, 1, 1421, 10, 30}, {"Porch", 7, "Cascade", 2, 2, 1451, 10, 30},
+        {"Porch", 8, "Cascade", 1, 3, 1481, 10, 30}, {"Stage", 1, "Tree", 0, 0, 601, 100, 300},
+        {"Stage", 2, "Arches", 0, 1, 901, 5, 15},    {"Stage", 3, "Arches", 0, 2, 1001, 5, 15},
+        {"Stage", 5, "Matrix", 0, 1, 1, 50, 150},    {"Stage", 6, "Matrix", 0, 2, 151, 50, 150},
+        {"Stage", 7, "Matrix", 0, 3, 301, 50, 150},  {"Stage", 8, "Matrix", 0, 4, 451, 50, 150},
+        {"Stage", 8, "Single", 0, 0, 931, 20, 60},
+    };
+    std::vector<Row> rows;
+    for (const ControllerPort& port : plan.ports) {
+        int64_t nodes = 0;
+        for (const PortModel& m : port.models) {
+            rows.push_back({port.controller, port.port, m.model, m.smartRemote, m.string,
+                            m.firstChannel, m.nodes, m.channels});
+            nodes += m.nodes;
+        }
+        EXPECT_EQ(port.nodes, nodes) << "port " << port.port;
+    }
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + expected[i].model);
+        EXPECT_EQ(rows[i].controller, expected[i].controller);
+        EXPECT_EQ(rows[i].port, expected[i].port);
+        EXPECT_EQ(rows[i].model, expected[i].model);
+        EXPECT_EQ(rows[i].smartRemote, expected[i].smartRemote);
+        EXPECT_EQ(rows[i].string, expected[i].string);
+        EXPECT_EQ(rows[i].first, expected[i].first);
+        EXPECT_EQ(rows[i].nodes, expected[i].nodes);
+        EXPECT_EQ(rows[i].channels, expected[i].channels);
+    }
 }
 
 }  // namespace
