@@ -20,30 +20,14 @@
 #include <sys/stat.h>
 
 #include "SimClient.h"
+#include "ToolRun.h"
 #include "protocol/Header.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun glintra(const QStringList& arguments) {
-    QProcess process;
-    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-std::string describe(const ToolRun& run) {
-    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
-           "stderr:\n" + run.err.toStdString();
-}
+using e2e::describe;
+using e2e::glintra;
+using e2e::ToolRun;
 
 // Polls the controller at `ip` and waits for its answer: the simulator writes its state file
 // before it answers, so afterwards the file shows every message sent to it before.

@@ -5,7 +5,8 @@
 // reply of every controller, and configuration messages, unicast polls and their replies
 // alike. (Not every third: a configuration message, the poll right behind it and the poll
 // after the settling moment are three datagrams, so every repeat of the message would fall on
-// the lost turn again, a loss no real link has.) Each test runs on a network of its own, so the count starts afresh.
+// the lost turn again, a loss no real link has.) Each test runs on a network of its own, so the
+// count starts afresh.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,29 +19,13 @@
 #include <QTemporaryDir>
 
 #include "SimClient.h"
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun glintra(const QStringList& arguments) {
-    QProcess process;
-    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-std::string describe(const ToolRun& run) {
-    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
-           "stderr:\n" + run.err.toStdString();
-}
+using e2e::describe;
+using e2e::glintra;
+using e2e::ToolRun;
 
 // Datagrams the namespace's side of the link has dropped so far (netns-run's counter).
 qint64 droppedIn(const char* namespaceVariable) {

@@ -11,28 +11,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ToolRun.h"
+
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun glintra(const QStringList& arguments) {
-    QProcess process;
-    process.start(qEnvironmentVariable("GLINTRA_CLI_BIN"), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-std::string describe(const ToolRun& run) {
-    return "exit " + std::to_string(run.exitCode) + "\nstdout:\n" + run.out.toStdString() +
-           "stderr:\n" + run.err.toStdString();
-}
+using e2e::describe;
+using e2e::glintra;
+using e2e::ToolRun;
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
