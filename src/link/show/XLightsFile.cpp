@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "link/BoundedFile.h"
+#include "link/show/ShowXml.h"
 
 namespace glintra::show {
 
@@ -174,20 +174,6 @@ void readOlderNetwork(QXmlStreamReader& xml, XNetworksFile& file, OlderGroup& gr
     xml.skipCurrentElement();
 }
 
-QString xmlError(const QXmlStreamReader& xml, const QByteArray& bytes) {
-    if (bytes.trimmed().isEmpty()) return QStringLiteral("the file is empty");
-    if (!bytes.trimmed().startsWith('<')) return QStringLiteral("it is not an XML file");
-    if (xml.error() == QXmlStreamReader::CustomError) return xml.errorString();
-    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-        return QStringLiteral("the file ends in the middle of its XML (line %1): it was cut short")
-            .arg(xml.lineNumber());
-    }
-    return QStringLiteral("it is not well-formed XML (line %1, column %2: %3)")
-        .arg(xml.lineNumber())
-        .arg(xml.columnNumber())
-        .arg(xml.errorString());
-}
-
 QString writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
@@ -245,20 +231,12 @@ NetworksReadResult parseNetworks(const QByteArray& bytes) {
             xml.skipCurrentElement();
         }
     }
-    // The rest of the text must be well-formed too: a file cut short is refused, not half read.
-    while (!xml.atEnd() && !xml.hasError()) xml.readNext();
-    if (xml.hasError()) return {std::nullopt, xmlError(xml, bytes)};
+    if (!readToEnd(xml)) return {std::nullopt, xmlError(xml, bytes)};
     return {std::move(file), {}};
 }
 
 NetworksReadResult readNetworksFile(const QString& path) {
-    const BoundedRead read = readBoundedFile(path, kMaxNetworksFileBytes);
-    if (!read.read()) {
-        return {std::nullopt, QStringLiteral("Cannot read %1: %2").arg(path, read.reason)};
-    }
-    NetworksReadResult result = parseNetworks(read.bytes);
-    if (!result.file) result.error = QStringLiteral("Cannot use %1: %2").arg(path, result.error);
-    return result;
+    return readShowXmlFile<NetworksReadResult>(path, kMaxNetworksFileBytes, parseNetworks);
 }
 
 NetworksWriteResult writeNetworksFile(const QString& path,

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "link/BoundedFile.h"
+#include "link/show/ShowXml.h"
 
 namespace glintra::show {
 
@@ -202,19 +202,6 @@ void readModel(QXmlStreamReader& xml, XModelsFile& file) {
     file.models.push_back(std::move(model));
 }
 
-QString xmlError(const QXmlStreamReader& xml, const QByteArray& bytes) {
-    if (bytes.trimmed().isEmpty()) return QStringLiteral("the file is empty");
-    if (!bytes.trimmed().startsWith('<')) return QStringLiteral("it is not an XML file");
-    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-        return QStringLiteral("the file ends in the middle of its XML (line %1): it was cut short")
-            .arg(xml.lineNumber());
-    }
-    return QStringLiteral("it is not well-formed XML (line %1, column %2: %3)")
-        .arg(xml.lineNumber())
-        .arg(xml.columnNumber())
-        .arg(xml.errorString());
-}
-
 }  // namespace
 
 ModelsReadResult parseModels(const QByteArray& bytes) {
@@ -239,20 +226,12 @@ ModelsReadResult parseModels(const QByteArray& bytes) {
             }
         }
     }
-    // The rest of the text must be well-formed too: a file cut short is refused, not half read.
-    while (!xml.atEnd() && !xml.hasError()) xml.readNext();
-    if (xml.hasError()) return {std::nullopt, xmlError(xml, bytes)};
+    if (!readToEnd(xml)) return {std::nullopt, xmlError(xml, bytes)};
     return {std::move(file), {}};
 }
 
 ModelsReadResult readModelsFile(const QString& path) {
-    const BoundedRead read = readBoundedFile(path, kMaxModelsFileBytes);
-    if (!read.read()) {
-        return {std::nullopt, QStringLiteral("Cannot read %1: %2").arg(path, read.reason)};
-    }
-    ModelsReadResult result = parseModels(read.bytes);
-    if (!result.file) result.error = QStringLiteral("Cannot use %1: %2").arg(path, result.error);
-    return result;
+    return readShowXmlFile<ModelsReadResult>(path, kMaxModelsFileBytes, parseModels);
 }
 
 }  // namespace glintra::show
