@@ -127,6 +127,7 @@ void printEntry(QTextStream& out, const show::ImportEntry& entry, const Session&
             out << "Left alone " << xlightsName(entry) << ": " << fromUtf8(entry.reason) << '\n';
             break;
     }
+    for (const std::string& note : entry.notes) out << "  note: " << fromUtf8(note) << '\n';
 }
 
 ExitCode runImport(Session& session, const Invocation& invocation) {
@@ -141,8 +142,8 @@ ExitCode runImport(Session& session, const Invocation& invocation) {
     ops::XLightsImportPreview preview =
         ops::readXLightsImport(QString::fromStdString(invocation.arguments[1]));
     if (!preview.ok()) return session.fail(preview.error + QStringLiteral("; nothing sent"));
-    for (const std::string& note : preview.file.notes) {
-        session.err() << "glintra: note: " << fromUtf8(note) << Qt::endl;
+    for (const QString& note : preview.notes) {
+        session.err() << "glintra: note: " << printable(note) << Qt::endl;
     }
 
     if (const auto code = session.open()) return *code;

@@ -14,8 +14,12 @@ QString chooseXLightsImport(QWidget* parent) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("xLights networks (*.xml)"), QStringLiteral("All files (*)")});
+    // Either file of a show folder stands for the show: the networks file is read, and the
+    // models file beside it when it is there.
+    dialog.setNameFilters({QStringLiteral("xLights show (xlights_networks.xml "
+                                          "xlights_rgbeffects.xml)"),
+                           QStringLiteral("xLights networks (*.xml)"),
+                           QStringLiteral("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

@@ -45,6 +45,9 @@ QString planText(const show::ImportEntry& entry) {
                                   QString::fromStdString(c.to));
             }
             lines << QStringLiteral("Layout: %1").arg(QString::fromStdString(entry.layout));
+            for (const std::string& note : entry.notes) {
+                lines << QStringLiteral("Note: %1").arg(QString::fromStdString(note));
+            }
             return lines.join(QLatin1Char('\n'));
         }
         case State::Unchanged:
@@ -136,12 +139,14 @@ void XLightsImportDialog::fillPreview(std::span<const TGlintraCtrl> found) {
     grid_->resizeColumnsToContents();
     grid_->resizeRowsToContents();
     const ops::DispositionCounts counts = ops::countDispositions(entries);
-    summary_->setText(QStringLiteral("%1 controller(s) change, %2 already as xLights has them, "
-                                     "%3 refused or not found, %4 left alone.")
-                          .arg(counts.send)
-                          .arg(counts.unchanged)
-                          .arg(counts.refused)
-                          .arg(counts.leftAlone));
+    QStringList summary{QStringLiteral("%1 controller(s) change, %2 already as xLights has them, "
+                                       "%3 refused or not found, %4 left alone.")
+                            .arg(counts.send)
+                            .arg(counts.unchanged)
+                            .arg(counts.refused)
+                            .arg(counts.leftAlone)};
+    for (const QString& note : preview_.notes) summary << QStringLiteral("Note: ") + note;
+    summary_->setText(summary.join(QLatin1Char('\n')));
     apply_->setText(QStringLiteral("Send to %1 controller(s)").arg(counts.send));
     apply_->setEnabled(counts.send > 0);
 }

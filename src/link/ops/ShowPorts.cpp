@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "link/show/XLightsModelsFile.h"
-#include "rules/show/StartChannels.h"
 
 namespace glintra::ops {
 
@@ -28,33 +27,26 @@ std::vector<std::string> membersOf(const show::ImportEntry& entry,
 
 ShowPortsPreview readShowPorts(const QString& show) {
     ShowPortsPreview preview;
-    const QFileInfo info(show);
-    const QString networksPath =
-        info.isDir() ? QDir(show).filePath(QString::fromLatin1(kNetworksFileName)) : show;
+    const QString networksPath = networksFileOf(show);
     preview.modelsPath =
         QFileInfo(networksPath).dir().filePath(QString::fromLatin1(kModelsFileName));
-
+    // A show without its models file has no port sheet: that is the reason it cannot be used.
+    if (QFileInfo::exists(networksPath) && !QFileInfo::exists(preview.modelsPath)) {
+        preview.error = show::readModelsFile(preview.modelsPath).error;
+        return preview;
+    }
     preview.networks = readXLightsImport(networksPath);
     if (!preview.networks.ok()) {
         preview.error = preview.networks.error;
         return preview;
     }
-    show::ModelsReadResult models = show::readModelsFile(preview.modelsPath);
-    if (!models.file) {
-        preview.error = models.error;
+    if (!preview.networks.models) {
+        preview.error = show::readModelsFile(preview.modelsPath).error;
         return preview;
     }
-    preview.models = std::move(*models.file);
-
-    const std::vector<show::ModelChannels> channels = show::resolveStartChannels(
-        preview.models.models, show::showControllersOf(preview.networks.file));
-    preview.ports = show::portPlan(preview.models.models, channels);
-    for (const std::string& note : preview.networks.file.notes) {
-        preview.notes << QString::fromStdString(note);
-    }
-    for (const std::string& unplaced : preview.ports.unplaced) {
-        preview.notes << QString::fromStdString(unplaced);
-    }
+    preview.models = preview.networks.models->file;
+    preview.ports = preview.networks.models->ports;
+    preview.notes = preview.networks.notes;
     return preview;
 }
 

@@ -20,9 +20,6 @@
 
 namespace glintra::ops {
 
-inline constexpr const char* kNetworksFileName = "xlights_networks.xml";
-inline constexpr const char* kModelsFileName = "xlights_rgbeffects.xml";
-
 struct ShowPortsPreview {
     // Empty when both files were read; otherwise why the show cannot be used.
     QString error;

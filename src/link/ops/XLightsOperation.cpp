@@ -1,14 +1,20 @@
 #include "link/ops/XLightsOperation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <set>
 
 #include "link/BoundedFile.h"
 #include "link/show/HostNames.h"
 #include "link/show/XLightsFile.h"
+#include "link/show/XLightsModelsFile.h"
 #include "model/NetworkAddress.h"
 #include "rules/fleet/AddressOrder.h"
 #include "rules/fleet/PatchRows.h"
+#include "rules/show/PortSheet.h"
+#include "rules/show/ShowImport.h"
+#include "rules/show/StartChannels.h"
 
 namespace glintra::ops {
 
@@ -72,15 +78,49 @@ XLightsExportOutcome exportToXLights(std::span<const TGlintraCtrl> found, const 
     return outcome;
 }
 
-XLightsImportPreview readXLightsImport(const QString& path) {
+QString networksFileOf(const QString& show) {
+    const QFileInfo info(show);
+    if (info.isDir()) return QDir(show).filePath(QString::fromLatin1(kNetworksFileName));
+    if (info.fileName() == QLatin1String(kModelsFileName)) {
+        return info.dir().filePath(QString::fromLatin1(kNetworksFileName));
+    }
+    return show;
+}
+
+XLightsImportPreview readXLightsImport(const QString& show) {
     XLightsImportPreview preview;
-    preview.path = path;
-    show::NetworksReadResult read = show::readNetworksFile(path);
+    preview.path = networksFileOf(show);
+    show::NetworksReadResult read = show::readNetworksFile(preview.path);
     if (!read.file) {
         preview.error = read.error;
         return preview;
     }
     preview.file = std::move(*read.file);
+    for (const std::string& note : preview.file.notes) {
+        preview.notes << QString::fromStdString(note);
+    }
+
+    const QString modelsPath =
+        QFileInfo(preview.path).dir().filePath(QString::fromLatin1(kModelsFileName));
+    if (!QFileInfo::exists(modelsPath)) {
+        preview.notes << QStringLiteral("no models file beside it (%1): the outputs keep their "
+                                        "pixels, only universes and protocols are planned")
+                             .arg(QString::fromLatin1(kModelsFileName));
+        return preview;
+    }
+    show::ModelsReadResult models = show::readModelsFile(modelsPath);
+    if (!models.file) {
+        preview.error = models.error;
+        return preview;
+    }
+    ShowModels placed{modelsPath, std::move(*models.file), {}};
+    const std::vector<show::ModelChannels> channels = show::resolveStartChannels(
+        placed.file.models, show::showControllersOf(preview.file));
+    placed.ports = show::portPlan(placed.file.models, channels);
+    for (const std::string& unplaced : placed.ports.unplaced) {
+        preview.notes << QString::fromStdString(unplaced);
+    }
+    preview.models = std::move(placed);
     return preview;
 }
 
@@ -88,7 +128,10 @@ void planXLightsImport(XLightsImportPreview& preview, std::span<const TGlintraCt
     if (!preview.ok()) return;
     // Controllers named by host name are matched by the address the resolver finds now.
     const show::ResolvedNames names = show::resolveHostNames(show::hostNamesIn(preview.file));
-    preview.plan = show::planImport(preview.file, found, names);
+    preview.plan = preview.models
+                       ? show::planShowImport(preview.file, found, names,
+                                              preview.models->file.models, preview.models->ports.ports)
+                       : show::planImport(preview.file, found, names);
 }
 
 }  // namespace glintra::ops

@@ -134,8 +134,10 @@ PortSheet portSheet(std::string xlightsName, std::span<const ShowSpan> spans,
         row.output = static_cast<int>(output);
         for (const PortModel& m : portModels) {
             row.models.push_back({m.model, m.nodes, m.firstChannel});
-            row.showPixels += m.nodes;
         }
+        // The output drives every pixel from the first model's first channel to the last one's
+        // last, each node as many pixels as the port groups together.
+        int64_t group = 1;
         // The port's settings are those of its first model, as xLights uploads them.
         const XModel* first =
             portModels.empty() ? nullptr : modelNamed(models, portModels[0].model);
@@ -144,8 +146,9 @@ PortSheet portSheet(std::string xlightsName, std::span<const ShowSpan> spans,
             if (c.colorOrder) row.colourOrder = dashedColourOrder(*c.colorOrder);
             if (c.reverse) row.reverse = *c.reverse != 0;
             row.nullPixels = std::max<int64_t>(c.startNulls.value_or(0), 0);
+            group = std::max<int64_t>(c.groupCount.value_or(1), 1);
         }
-        row.showPixels += row.nullPixels;
+        row.showPixels = portSpan(portModels).nodes * group + row.nullPixels;
         if (!row.models.empty()) row.start = locate(spans, row.models.front().startChannel);
 
         if (output >= 1 && output <= static_cast<int64_t>(rows.size())) {

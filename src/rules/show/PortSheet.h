@@ -56,7 +56,9 @@ struct SheetModel {
 struct SheetOutput {
     int output = 0;  // from 1
     std::vector<SheetModel> models;
-    int64_t showPixels = 0;  // the models' nodes plus the nulls before the first
+    // The pixels from the first model's first to the last one's last (times the port's group
+    // count), plus the nulls before the first.
+    int64_t showPixels = 0;
     // Where the first model's first pixel lies in this controller's universes; empty when it lies
     // outside them.
     std::optional<UniverseChannel> start;

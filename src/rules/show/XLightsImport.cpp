@@ -189,7 +189,7 @@ std::vector<std::size_t> answeringFrom(std::span<const TGlintraCtrl> found, cons
 }
 
 ImportEntry planGroup(const AddressGroup& group, ImportEntry entry,
-                      std::span<const TGlintraCtrl> found) {
+                      std::span<const TGlintraCtrl> found, const ControllerPlanner& planner) {
     const XController& first = *group.members.front();
     entry.name = namesOf(group);
     const std::string address = addressText(group.address);
@@ -222,7 +222,10 @@ ImportEntry planGroup(const AddressGroup& group, ImportEntry entry,
                                       " twice");
         }
     }
-    ImportEntry planned = planController(wanted, found[at.front()]);
+    std::vector<std::string> members;
+    for (const XController* c : group.members) members.push_back(c->name);
+    ImportEntry planned = planner ? planner(wanted, members, found[at.front()])
+                                  : planController(wanted, found[at.front()]);
     planned.resolved = entry.resolved;
     planned.listed = entry.listed;
     return planned;
@@ -230,36 +233,57 @@ ImportEntry planGroup(const AddressGroup& group, ImportEntry entry,
 
 }  // namespace
 
+std::string importRefusal(const XController& wanted, const TGlintraCtrl& target) {
+    if (!wanted.problem.empty()) return wanted.problem;
+    if (isInBootloader(target)) return "the controller runs its bootloader";
+    const bool artNet = wanted.protocol == kArtNet;
+    if (!artNet && wanted.protocol != kE131) {
+        return "xLights sends it " + wanted.protocol +
+               "; the controller takes sACN (E1.31) or Art-Net";
+    }
+    if (target.Protocol == kProtocolBnm) {
+        return "the controller runs BNM, the brand's own protocol; choose sACN or Art-Net in its "
+               "configuration first";
+    }
+    if (artNet && target.Protocol != kProtocolArtNet &&
+        !config::makeConfigDraft(target).protocolChoice()) {
+        return "xLights sends it Art-Net; its firmware offers sACN (E1.31) only";
+    }
+    if (wanted.universes.empty()) return "xLights gives it no universes";
+    const int64_t highest = artNet ? kHighestArtNetUniverse : kHighestSacnUniverse;
+    for (const XUniverse& u : wanted.universes) {
+        if (u.number < 1 || u.number > highest) {
+            return std::string(artNet ? "Art-Net universe " : "universe ") +
+                   universeText(u.number, artNet) + " is beyond what the controller holds (1 to " +
+                   std::to_string(highest) + ")";
+        }
+    }
+    return {};
+}
+
+void settlePlan(ImportEntry& entry, const TGlintraCtrl& target, const TGlintraCtrl& record) {
+    entry.plan.record = record;
+    entry.plan.changes.clear();
+    for (const config::FieldInfo* field : config::fieldsFor(target.QuorvaneProtVer)) {
+        const auto from = config::readField(target, *field);
+        const auto to = config::readField(record, *field);
+        if (from != to) {
+            entry.plan.changes.push_back({std::string(field->name),
+                                          config::formatValue(*field, from),
+                                          config::formatValue(*field, to)});
+        }
+    }
+    entry.state = entry.plan.changes.empty() ? State::Unchanged : State::Changes;
+}
+
 ImportEntry planController(const XController& wanted, const TGlintraCtrl& target) {
     ImportEntry entry;
     entry.name = wanted.name;
     entry.ip = wanted.ip;
-    if (!wanted.problem.empty()) return refused(entry, wanted.problem);
-    if (isInBootloader(target)) return refused(entry, "the controller runs its bootloader");
+    if (std::string why = importRefusal(wanted, target); !why.empty()) {
+        return refused(entry, std::move(why));
+    }
     const bool artNet = wanted.protocol == kArtNet;
-    if (!artNet && wanted.protocol != kE131) {
-        return refused(entry, "xLights sends it " + wanted.protocol +
-                                  "; the controller takes sACN (E1.31) or Art-Net");
-    }
-    if (target.Protocol == kProtocolBnm) {
-        return refused(entry,
-                       "the controller runs BNM, the brand's own protocol; choose sACN or "
-                       "Art-Net in its configuration first");
-    }
-    if (artNet && target.Protocol != kProtocolArtNet &&
-        !config::makeConfigDraft(target).protocolChoice()) {
-        return refused(entry, "xLights sends it Art-Net; its firmware offers sACN (E1.31) only");
-    }
-    if (wanted.universes.empty()) return refused(entry, "xLights gives it no universes");
-    const int64_t highest = artNet ? kHighestArtNetUniverse : kHighestSacnUniverse;
-    for (const XUniverse& u : wanted.universes) {
-        if (u.number < 1 || u.number > highest) {
-            return refused(entry, std::string(artNet ? "Art-Net universe " : "universe ") +
-                                      universeText(u.number, artNet) +
-                                      " is beyond what the controller holds (1 to " +
-                                      std::to_string(highest) + ")");
-        }
-    }
 
     const std::vector<fleet::PatchRow> rows = fleet::patchRowsOf(target, 0);
     const std::vector<int64_t> used = universesUsed(rows);
@@ -305,17 +329,7 @@ ImportEntry planController(const XController& wanted, const TGlintraCtrl& target
     if (!problem.empty()) return refused(entry, problem);
 
     entry.layout = candidate.layout;
-    entry.plan.record = candidate.record;
-    for (const config::FieldInfo* field : config::fieldsFor(target.QuorvaneProtVer)) {
-        const auto from = config::readField(target, *field);
-        const auto to = config::readField(candidate.record, *field);
-        if (from != to) {
-            entry.plan.changes.push_back({std::string(field->name),
-                                          config::formatValue(*field, from),
-                                          config::formatValue(*field, to)});
-        }
-    }
-    entry.state = entry.plan.changes.empty() ? State::Unchanged : State::Changes;
+    settlePlan(entry, target, candidate.record);
     return entry;
 }
 
@@ -333,7 +347,7 @@ std::vector<std::string> hostNamesIn(const XNetworksFile& file) {
 }
 
 ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found,
-                      const ResolvedNames& names) {
+                      const ResolvedNames& names, const ControllerPlanner& planner) {
     ImportPlan plan;
     // Each active network controller with an address joins the group of that address, whose
     // entry stands where its first member does; every other controller gets its entry at once.
@@ -383,7 +397,7 @@ ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> f
     }
     for (const AddressGroup& group : groups) {
         ImportEntry& entry = plan.entries[group.entry];
-        entry = planGroup(group, std::move(entry), found);
+        entry = planGroup(group, std::move(entry), found, planner);
     }
     return plan;
 }

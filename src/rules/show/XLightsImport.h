@@ -18,6 +18,7 @@
 // every refusal says why. The plan's record and changes are what the restore operation sends and
 // verifies.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -48,6 +49,9 @@ struct ImportEntry {
     std::string reason;
     std::string layout;  // "simple, from universe 5 channel 1" or "per output"
     restore::RestorePlan plan;
+    // What the plan leaves alone or changes beyond the listed fields, in words (outputs set to
+    // no pixels, settings the controller has no place for).
+    std::vector<std::string> notes;
 };
 
 struct ImportPlan {
@@ -67,10 +71,24 @@ using ResolvedNames = std::map<std::string, HostLookup>;
 // neither IPv4 addresses nor MULTICAST nor empty, each once, in the file's order.
 std::vector<std::string> hostNamesIn(const XNetworksFile& file);
 
+// How one xLights controller (the group at one IP joined into one) is planned against the
+// controller that answers from its address; `members` names the xLights controllers it stands
+// for. Without one, planController plans each.
+using ControllerPlanner = std::function<ImportEntry(
+    const XController& wanted, std::span<const std::string> members, const TGlintraCtrl& target)>;
+
 ImportPlan planImport(const XNetworksFile& file, std::span<const TGlintraCtrl> found,
-                      const ResolvedNames& names = {});
+                      const ResolvedNames& names = {}, const ControllerPlanner& planner = {});
 
 // The plan for one controller matched by IP: the part of planImport a table of cases checks.
 ImportEntry planController(const XController& wanted, const TGlintraCtrl& target);
+
+// Why nothing xLights gives may be sent to `target` at all (its protocol, its firmware state, the
+// universes' range); empty when the plan may go on.
+std::string importRefusal(const XController& wanted, const TGlintraCtrl& target);
+
+// Writes `record` into the entry's plan with the fields it changes on `target`; the entry is
+// then Changes or Unchanged.
+void settlePlan(ImportEntry& entry, const TGlintraCtrl& target, const TGlintraCtrl& record);
 
 }  // namespace glintra::show

@@ -84,6 +84,23 @@ int64_t share(int64_t total, int64_t parts, int64_t index) {
 
 }  // namespace
 
+PortSpan portSpan(std::span<const PortModel> models) {
+    PortSpan span;
+    if (models.empty()) return span;
+    int64_t first = models.front().firstChannel;
+    int64_t last = first - 1;
+    for (const PortModel& m : models) {
+        first = std::min(first, m.firstChannel);
+        last = std::max(last, m.firstChannel + m.channels - 1);
+    }
+    const PortModel& lead = models.front();
+    span.firstChannel = first;
+    span.channels = std::max<int64_t>(last - first + 1, 0);
+    span.channelsPerNode = lead.nodes > 0 ? std::max<int64_t>(lead.channels / lead.nodes, 1) : 3;
+    span.nodes = (span.channels + span.channelsPerNode - 1) / span.channelsPerNode;
+    return span;
+}
+
 PortPlan portPlan(std::span<const XModel> models, std::span<const ModelChannels> channels) {
     PortPlan plan;
     std::map<std::pair<std::string, int64_t>, ControllerPort> ports;

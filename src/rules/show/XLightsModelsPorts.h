@@ -46,6 +46,17 @@ struct PortPlan {
     std::vector<std::string> unplaced;
 };
 
+// The channels the models of one output span in the show: from the first channel of the first
+// to the last channel of the last (a gap between two models is driven too, an overlap counted
+// once), and the pixels that makes at the first model's channels per node.
+struct PortSpan {
+    int64_t firstChannel = 0;
+    int64_t channels = 0;
+    int64_t channelsPerNode = 3;
+    int64_t nodes = 0;
+};
+PortSpan portSpan(std::span<const PortModel> models);
+
 // `channels` is resolveStartChannels' result for `models`. A model's controller is its
 // Controller attribute, or else the one its "!Controller:ch" start channel names. Models on no
 // port and DMX fixtures are left out.
