@@ -185,7 +185,7 @@ ExitCode runXLights(Session& session, const Invocation& invocation) {
     }
     if (action == "import") {
         if (invocation.arguments.size() != 2) {
-            return session.usage(QStringLiteral("xlights import needs the networks FILE"));
+            return session.usage(QStringLiteral("xlights import needs the SHOW folder or its networks FILE"));
         }
         return runImport(session, invocation);
     }

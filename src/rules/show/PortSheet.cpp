@@ -153,11 +153,13 @@ PortSheet portSheet(std::string xlightsName, std::span<const ShowSpan> spans,
 
         if (output >= 1 && output <= static_cast<int64_t>(rows.size())) {
             const fleet::PatchRow& now = rows[static_cast<std::size_t>(output - 1)];
-            row.controllerPixels = now.pixels;
+            // The output's physical pixels: its null pixels, then the pixels it drives.
+            const int64_t nulls =
+                perOutput ? record.AdvNull[static_cast<std::size_t>(output - 1)] : 0;
+            row.controllerPixels = now.pixels + nulls;
             row.controllerStart = UniverseChannel{now.startUniverse, now.startChannel};
             addPixelMismatch(row);
             addStartMismatch(row);
-            const int64_t nulls = record.AdvNull[static_cast<std::size_t>(output - 1)];
             if (perOutput && nulls != row.nullPixels) {
                 row.mismatches.push_back("the show puts " + std::to_string(row.nullPixels) +
                                          " null pixels before this output, the controller " +

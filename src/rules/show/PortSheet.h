@@ -65,7 +65,8 @@ struct SheetOutput {
     std::optional<std::string> colourOrder;  // "G-R-B"; empty when the show leaves it alone
     std::optional<bool> reverse;
     int64_t nullPixels = 0;
-    // What the controller drives on this output now; empty when it has no such output.
+    // The physical pixels of the controller's output now, its null pixels included; empty when
+    // it has no such output.
     std::optional<int64_t> controllerPixels;
     std::optional<UniverseChannel> controllerStart;
     std::vector<std::string> mismatches;

@@ -2,6 +2,7 @@
 // "Import from xLights..." refuses a file it cannot use before anything is sent and shows the
 // preview of one it can.
 #include <QFileDialog>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -79,7 +80,8 @@ TEST_F(InstallationXLightsTest, ButtonsAskForTheirFileAndTellTheirListeners) {
     user.expectNamed(QStringLiteral("xlightsImportFileDialog"), [](QDialog* dialog) {
         auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(fileDialog, nullptr);
-        EXPECT_EQ(fileDialog->nameFilters().value(0), "xLights networks (*.xml)");
+        EXPECT_EQ(fileDialog->nameFilters().value(0),
+                  "xLights show (xlights_networks.xml xlights_rgbeffects.xml)");
         EXPECT_TRUE(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
         cancel(dialog);
     });
@@ -156,6 +158,42 @@ TEST_F(InstallationXLightsTest, AGoodFileShowsThePreviewAndCancelSendsNothing) {
     EXPECT_TRUE(user.unexpected.empty());
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(configurationsSent(stageA, listed).empty());
+}
+
+// Either file of a show folder stands for the show: chosen by its models file, the preview plans
+// the output the show puts a model on, and says without one that only universes are planned.
+TEST_F(InstallationXLightsTest, AShowFolderPlansTheOutputsFromItsModels) {
+    list(controllerAt(2));
+    writeFile("xlights_networks.xml", kNetworks);
+    const QString models = writeFile("xlights_rgbeffects.xml", R"(<xrgb><models>
+  <model name="Rail" DisplayAs="Single Line" parm1="1" parm2="10" StartChannel="!Stage A:1"
+         Controller="Stage A"><ControllerConnection Port="1" Protocol="ws2811"/></model>
+</models></xrgb>)");
+    QString plan, summary;
+    user.expectNamed(QStringLiteral("xlightsImportFileDialog"), chooseFile(models));
+    user.expectNamed(QStringLiteral("XLightsImportDialog"), [&](QDialog* dialog) {
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("gridXLightsPreview"));
+        plan = grid->item(0, installation::XLightsImportDialog::PlanColumn)->text();
+        summary = dialog->findChild<QLabel*>(QStringLiteral("lblXLightsSummary"))->text();
+        cancel(dialog);
+    });
+    clickImport();
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(plan.contains("Layout: per output, from the show's models on output 1")) << plan;
+    EXPECT_FALSE(summary.contains("no models file")) << summary;
+
+    QFile::remove(models);
+    user.expectNamed(QStringLiteral("xlightsImportFileDialog"),
+                     chooseFile(folder.filePath(QStringLiteral("xlights_networks.xml"))));
+    user.expectNamed(QStringLiteral("XLightsImportDialog"), [&](QDialog* dialog) {
+        summary = dialog->findChild<QLabel*>(QStringLiteral("lblXLightsSummary"))->text();
+        cancel(dialog);
+    });
+    clickImport();
+    EXPECT_TRUE(user.allScriptsRan());
+    EXPECT_TRUE(summary.contains("Note: no models file beside it (xlights_rgbeffects.xml)"))
+        << summary;
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // Send goes out through the main window's link, one message to the controller, and the check

@@ -115,10 +115,10 @@ TEST(PortSheet, EachDifferenceBetweenShowAndControllerIsNamed) {
         {"another start",
          [](TGlintraCtrl& c, auto&, auto&) { setOutput(c, 2, 3, 1, 300); },
          {{}, {"the show starts this output at 2/451, the controller at 3/1"}}},
-        {"null pixels before the first model count as pixels",
+        {"null pixels count among the output's pixels on both sides",
          [](TGlintraCtrl& c, auto&, std::vector<XModel>& models) {
              models[0].connection->startNulls = 2;
-             c.NumNodes[0] = 172;
+             c.NumNodes[0] = 171;
              c.AdvNull[0] = 1;
          },
          {{"the show puts 2 null pixels before this output, the controller 1"}, {}}},
