@@ -148,7 +148,7 @@ const std::vector<CommandSpec>& commandSpecs() {
          "each one's result is printed in the file's order. Without --yes, on a terminal,\n"
          "the command asks before sending.\n"},
         {"xlights",
-         "export|import [FILE] | ports SHOW [TARGET...]",
+         "export|import [SHOW] | ports SHOW [TARGET...]",
          1,
          kAnyNumber,
          "write the controllers into an xLights networks file, configure them from one, or "
@@ -163,7 +163,8 @@ const std::vector<CommandSpec>& commandSpecs() {
           {"--yes", "", "import: do not ask before sending"},
           kParallel,
           {"--json", "", "ports: print a JSON object"},
-          {"--csv", "", "ports: print CSV, one row per output"}},
+          {"--csv", "", "ports: print CSV, one row per output"},
+          {"--pdf", "FILE", "ports: also write the sheets to FILE as PDF, to print"}},
          "xlights export writes one xLights Controller (Type Ethernet, Protocol E131 or\n"
          "ArtNet, ActiveState Active) per controller that answers, with one universe per\n"
          "universe its outputs use, MaxChannels 510 for 3-colour pixels and 512 for\n"
@@ -171,14 +172,20 @@ const std::vector<CommandSpec>& commandSpecs() {
          "x 16 + universe). Controllers on BNM, in their bootloader or without pixels are\n"
          "left out and said so. --merge keeps the existing file as EXISTING.xml.bak and\n"
          "writes EXISTING.xml (or -o FILE) with the new controllers in, everything else\n"
-         "kept as it was. xlights import FILE reads the whole networks file, matches each\n"
+         "kept as it was. xlights import SHOW reads the whole networks file (SHOW is the show\n"
+         "folder or its xlights_networks.xml), matches each\n"
          "xLights controller by IP (active ones sharing an IP and protocol are one\n"
          "controller, their universes ascending; a host name is looked up, at most 2 s for\n"
          "all, and the address found is shown) and plans its protocol, start universe and\n"
          "channel (one start when the universes are consecutive, the per-output table\n"
          "otherwise), checks that the outputs fit the channels xLights gives, prints every\n"
          "change and every refusal, and sends through the restore's configure-and-verify,\n"
-         "up to --parallel controllers at a time.\n"
+         "up to --parallel controllers at a time. With xlights_rgbeffects.xml beside the\n"
+         "networks file, each controller the show puts models on is configured from them\n"
+         "too: the per-output table, and per output its pixels, start universe and channel,\n"
+         "colour order, reverse, null pixels, grouping, brightness and zig-zag; an output no\n"
+         "model uses keeps its settings unless it would take the show's channels (then it\n"
+         "gets 0 pixels, with a note).\n"
          "MULTICAST, empty IPs, serial controllers and other protocols (DDP, ZCPP, OPC) are\n"
          "left alone with a line each; one IP with two protocols, or a name that does not\n"
          "resolve, refuses that controller only. Exit 1 when any xLights controller is\n"
@@ -187,11 +194,15 @@ const std::vector<CommandSpec>& commandSpecs() {
          "xlights_rgbeffects.xml (or SHOW as the networks file, the models file beside it),\n"
          "matches each xLights controller by IP as the import does and prints, per controller\n"
          "found (or per TARGET), each output the show puts models on: the models in order\n"
-         "with their pixels and start channels, the output's pixels (models plus start nulls),\n"
+         "with their pixels and start channels, the output's pixels (from its first model's\n"
+         "first pixel to its last model's last, times the group count, plus start nulls),\n"
          "its start universe/channel, colour order, reverse and null pixels, what the\n"
          "controller is set to now, and every difference in words. Models that cannot be\n"
          "placed (a type not covered, an unknown start) are named on stderr. Exit 1 when any\n"
-         "output differs from the show.\n"},
+         "output differs from the show.\n"
+         "--pdf FILE also writes the sheets as pages to print and tape inside each box: a\n"
+         "page per controller (more for a long one, each headed with the controller), in the\n"
+         "order printed; a file that cannot be written is named with the reason, exit 1.\n"},
         {"light",
          "TARGET...",
          1,
@@ -265,6 +276,30 @@ const std::vector<CommandSpec>& commandSpecs() {
          "sent nothing. After a failure no further controller is started unless\n"
          "--keep-going is given. With several TARGETs a summary line ends the output\n"
          "(\"2 updated, 1 failed.\"); the exit status is 1 unless every one was updated.\n"},
+        {"watch",
+         "",
+         0,
+         0,
+         "watch the controllers unattended: events, a web page, MQTT and a webhook",
+         {kAdapter,
+          kPoll,
+          {"--every", "SECONDS", "poll every SECONDS, 1 to 3600 (default 5)"},
+          {"--listen", "ADDR:PORT", "serve the page and its API there (default 127.0.0.1:8149)"},
+          {"--token-file", "FILE",
+           "the page's token (default: token in the state folder; made on first start)"},
+          {"--mqtt", "HOST[:PORT]", "publish to this MQTT broker, with Home Assistant discovery"},
+          {"--webhook", "URL", "POST each event as JSON to this URL"},
+          {"--show", "SHOW", "watch the universes of this show folder or networks file too"},
+          {"--state-dir", "DIR",
+           "where the events file and the token live (default: the program's data folder)"}},
+         "Polls every --every seconds (each poll sent three times within its window) and\n"
+         "writes one line per event on standard error: a controller found, missing (two\n"
+         "polls unanswered), back, a health finding by the fleet's limits, a diagnostic error\n"
+         "or warning it announces, its settings changed by someone else (which fields, old\n"
+         "-> new), a new address. The last 10,000 events are kept for the page and the API,\n"
+         "and every event is appended to events.jsonl in the state folder (rotated at\n"
+         "10 MB). Options not given are read from ~/.config/glintra-config/watch.conf, the\n"
+         "options' names as keys (every=10). SIGTERM or Ctrl+C ends it cleanly.\n"},
     };
     return table;
 }

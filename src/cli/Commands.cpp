@@ -33,6 +33,7 @@ Runner runnerOf(std::string_view command) {
     if (command == "xlights") return runXLights;
     if (command == "light") return runLight;
     if (command == "listen") return runListen;
+    if (command == "watch") return runWatch;
     return runFirmware;
 }
 

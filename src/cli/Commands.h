@@ -24,5 +24,6 @@ ExitCode runXLights(Session& session, const Invocation& invocation);
 ExitCode runXLightsPorts(Session& session, const Invocation& invocation);
 ExitCode runLight(Session& session, const Invocation& invocation);
 ExitCode runListen(Session& session, const Invocation& invocation);
+ExitCode runWatch(Session& session, const Invocation& invocation);
 
 }  // namespace glintra::cli

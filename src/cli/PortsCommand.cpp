@@ -10,6 +10,7 @@
 #include "cli/RecordFields.h"
 #include "link/ControllerName.h"
 #include "link/ops/ShowPorts.h"
+#include "link/show/PortSheetPages.h"
 #include "rules/fleet/Csv.h"
 #include "rules/show/PortSheet.h"
 
@@ -146,6 +147,19 @@ void printText(QTextStream& out, const std::vector<ops::ControllerSheet>& sheets
     }
 }
 
+// The sheets as printed pages, a page or more per controller in the order printed.
+bool writePdf(Session& session, const QString& path,
+              const std::vector<ops::ControllerSheet>& sheets) {
+    std::vector<show::PrintedSheet> pages;
+    for (const ops::ControllerSheet& s : sheets) {
+        pages.push_back({session.replies()[s.listed], s.sheet});
+    }
+    const QString error = show::writePortSheetsPdf(path, pages);
+    if (error.isEmpty()) return true;
+    session.err() << "glintra: could not write " << path << ": " << error << Qt::endl;
+    return false;
+}
+
 }  // namespace
 
 ExitCode runXLightsPorts(Session& session, const Invocation& invocation) {
@@ -157,6 +171,10 @@ ExitCode runXLightsPorts(Session& session, const Invocation& invocation) {
     }
     if (invocation.has("--json") && invocation.has("--csv")) {
         return session.usage(QStringLiteral("choose one of --json and --csv"));
+    }
+    const std::optional<std::string> pdfFile = invocation.value("--pdf");
+    if (pdfFile && pdfFile->empty()) {
+        return session.usage(QStringLiteral("--pdf needs a file name"));
     }
     // Both files are read and checked before any controller is asked anything.
     ops::ShowPortsPreview preview =
@@ -225,6 +243,10 @@ ExitCode runXLightsPorts(Session& session, const Invocation& invocation) {
         printText(session.out(), sheets, session.replies());
     }
     session.out().flush();
+    if (pdfFile && !sheets.empty() &&
+        !writePdf(session, QString::fromStdString(*pdfFile), sheets)) {
+        return kFailed;
+    }
 
     const auto mismatched = std::count_if(sheets.begin(), sheets.end(),
                                           [](const auto& s) { return !s.sheet.matches(); });

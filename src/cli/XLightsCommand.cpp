@@ -32,7 +32,7 @@ QString xlightsName(const show::ImportEntry& entry) {
 }
 
 std::optional<ExitCode> refusePortsOptions(Session& session, const Invocation& invocation) {
-    for (const char* portsOnly : {"--json", "--csv"}) {
+    for (const char* portsOnly : {"--json", "--csv", "--pdf"}) {
         if (invocation.has(portsOnly)) {
             return session.usage(QStringLiteral("%1 is for xlights ports").arg(portsOnly));
         }

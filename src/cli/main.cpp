@@ -11,12 +11,15 @@
 
 namespace {
 
-// Drawing the universe map lays out text, which needs Qt Gui; it draws on the offscreen
-// platform, so glintra never needs a display. Every other command stays a console program.
+// Drawing the universe map (a file, or the watch's page) and the port sheets' pages lays out
+// text, which needs Qt Gui; they are drawn on the offscreen platform, so glintra never needs a
+// display. Every other command stays a console program.
 bool drawsPictures(int argc, char* argv[]) {
     std::vector<std::string> words(argv + 1, argv + argc);
     const glintra::cli::ParseResult parsed = glintra::cli::parseArguments(words);
-    return parsed.invocation && !parsed.invocation->help && parsed.invocation->has("--map");
+    return parsed.invocation && !parsed.invocation->help &&
+           (parsed.invocation->has("--map") || parsed.invocation->has("--pdf") ||
+            (parsed.invocation->command && parsed.invocation->command->name == "watch"));
 }
 
 }  // namespace

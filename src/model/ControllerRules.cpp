@@ -1,5 +1,6 @@
 #include "model/ControllerRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -53,6 +54,12 @@ std::string macText(const MacAddress& mac) {
     char text[18];
     std::snprintf(text, sizeof text, "%.2x-%.2x-%.2x-%.2x-%.2x-%.2x", mac[0], mac[1], mac[2],
                   mac[3], mac[4], mac[5]);
+    return text;
+}
+
+std::string macColonText(const MacAddress& mac) {
+    std::string text = macText(mac);
+    std::replace(text.begin(), text.end(), '-', ':');
     return text;
 }
 

@@ -35,6 +35,8 @@ std::string addressText(const Ipv4& ip);
 
 // "0a-1b-2c-3d-4e-5f": two lower-case hexadecimal digits per byte.
 std::string macText(const MacAddress& mac);
+// "0a:1b:2c:3d:4e:5f": the same with colons, as messages, the watch's page and its API write it.
+std::string macColonText(const MacAddress& mac);
 
 // UTF-8 text whose characters all lie below U+0100 (addresses, temperatures) as code units.
 Text textFromUtf8(const std::string& utf8);

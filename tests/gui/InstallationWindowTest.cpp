@@ -185,7 +185,8 @@ TEST_F(InstallationWindowTest, ButtonAndCtrlIOpenTheWindowBuiltOnlyThen) {
     // A later page is added after the others. (The xLights buttons open file dialogs: their
     // tests are in flow/InstallationXLightsTest.cpp, which answers those.)
     EXPECT_EQ(pages->tabText(3), "Live");
-    EXPECT_EQ(installation.addPage(new QWidget, "Other"), 4);
+    EXPECT_EQ(pages->tabText(4), "Ports");
+    EXPECT_EQ(installation.addPage(new QWidget, "Other"), 5);
     EXPECT_TRUE(messages.shown.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "app/installation/FleetTab.h"
 #include "app/installation/LiveView.h"
 #include "app/installation/PatchView.h"
+#include "app/installation/PortsView.h"
 #include "app/installation/UniverseMapView.h"
 #include "app/installation/WindowPlacement.h"
 #include "app/installation/XLightsActions.h"
@@ -68,6 +69,8 @@ void InstallationWindow::buildControls() {
     liveView_ = new LiveView;
     liveView_->setObjectName(QStringLiteral("LiveView"));
     tabInstallation->addTab(liveView_, QStringLiteral("Live"));
+    portsView_ = new PortsView(*context_.link);
+    tabInstallation->addTab(portsView_, QStringLiteral("Ports"));
 
     btnXLightsExport = new QPushButton(QStringLiteral("Export to xLights..."), this);
     btnXLightsExport->setObjectName(QStringLiteral("btnXLightsExport"));

@@ -12,11 +12,12 @@ namespace glintra::installation {
 class FleetTab;
 class LiveView;
 class PatchView;
+class PortsView;
 class UniverseMapView;
 
 // The whole installation in a window of its own, resizable and maximisable, that remembers its
 // place: the Fleet view, the Patch view, the universe map (shading the universes the Live page
-// hears data on), the Live page, and the way to and from xLights.
+// hears data on), the Live page, the port sheets of a show, and the way to and from xLights.
 // Built when first opened; while it is hidden its views do no work.
 class InstallationWindow : public QWidget {
     Q_OBJECT
@@ -31,6 +32,7 @@ class InstallationWindow : public QWidget {
     PatchView& patchView() { return *patchView_; }
     UniverseMapView& universeMap() { return *universeMap_; }
     LiveView& liveView() { return *liveView_; }
+    PortsView& portsView() { return *portsView_; }
     QTabWidget& pages() { return *tabInstallation; }
     // Adds a page after the others; returns its tab index.
     int addPage(QWidget* page, const QString& title);
@@ -70,6 +72,7 @@ class InstallationWindow : public QWidget {
     PatchView* patchView_ = nullptr;
     UniverseMapView* universeMap_ = nullptr;
     LiveView* liveView_ = nullptr;
+    PortsView* portsView_ = nullptr;
     QPushButton* btnXLightsExport = nullptr;
     QPushButton* btnXLightsImport = nullptr;
 };

@@ -1,9 +1,9 @@
-// glintra xlights ports against glintra-sim's xLights fleet (fleets/xlights.json): a show whose
-// models sit on the outputs of Left (10.77.0.61, 16 outputs of 170 pixels from universe 1, one
-// universe each) and Centre (10.77.0.62, 4 outputs of 170 pixels from universe 17).
+// glintra xlights ports against glintra-sim's xLights fleet (fleets/xlights.json) and the show
+// of PortsShow.h, whose models sit on the outputs of Left and Centre.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "PdfPages.h"
+#include "PortsShow.h"
 #include "ToolRun.h"
 
 namespace {
@@ -18,68 +20,8 @@ namespace {
 using e2e::describe;
 using e2e::glintra;
 using e2e::ToolRun;
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
-QByteArray controllerXml(int id, const char* name, const char* ip, int firstUniverse, int count) {
-    QByteArray xml = QStringLiteral(R"(  <Controller Id="%1" Name="%2" Type="Ethernet" IP="%3" )"
-                                    R"(Protocol="E131" ActiveState="Active">)")
-                         .arg(id)
-                         .arg(name, ip)
-                         .toUtf8() +
-                     "\n";
-    for (int u = firstUniverse; u < firstUniverse + count; ++u) {
-        xml += QStringLiteral(R"(    <network NetworkType="E131" ComPort="%1" BaudRate="%2" )"
-                              R"(MaxChannels="510"/>)")
-                   .arg(ip)
-                   .arg(u)
-                   .toUtf8() +
-               "\n";
-    }
-    return xml + "  </Controller>\n";
-}
-
-// Left's two outputs as the controller has them; Centre's first output 300 pixels long (the
-// controller drives 170) and so its second starting in the middle of universe 18.
-void writeShow(const QString& folder) {
-    writeFile(folder + "/xlights_networks.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Networks computer=\"show\">\n" +
-                  controllerXml(1, "Left", "10.77.0.61", 1, 16) +
-                  controllerXml(2, "Centre", "10.77.0.62", 17, 4) + "</Networks>\n");
-    writeFile(folder + "/xlights_rgbeffects.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<xrgb>
-  <models>
-    <model name="Gutter" DisplayAs="Single Line" parm1="1" parm2="100" StringType="RGB Nodes"
-           StartChannel="!Left:1" Controller="Left">
-      <ControllerConnection Port="1" Protocol="ws2811" colorOrder="GRB" reverse="1"/>
-    </model>
-    <model name="Eave" DisplayAs="Single Line" parm1="1" parm2="70" StringType="RGB Nodes"
-           StartChannel="&gt;Gutter:1" Controller="Left">
-      <ControllerConnection Port="1" Protocol="ws2811"/>
-    </model>
-    <model name="Door" DisplayAs="Single Line" parm1="1" parm2="170" StringType="RGB Nodes"
-           StartChannel="!Left:511" Controller="Left">
-      <ControllerConnection Port="2" Protocol="ws2811"/>
-    </model>
-    <model name="Hedge" DisplayAs="Single Line" parm1="1" parm2="300" StringType="RGB Nodes"
-           StartChannel="!Centre:1" Controller="Centre">
-      <ControllerConnection Port="1" Protocol="ws2811"/>
-    </model>
-    <model name="Path" DisplayAs="Single Line" parm1="1" parm2="170" StringType="RGB Nodes"
-           StartChannel="!Centre:901" Controller="Centre">
-      <ControllerConnection Port="2" Protocol="ws2811"/>
-    </model>
-    <model name="Mystery" DisplayAs="Not A Type" StartChannel="!Centre:2000" Controller="Centre">
-      <ControllerConnection Port="3" Protocol="ws2811"/>
-    </model>
-  </models>
-</xrgb>
-)");
-}
+using e2e::writeShow;
+using glintra::test::pdfPages;
 
 QStringList mismatchesOf(const QJsonObject& output) {
     QStringList texts;
@@ -145,6 +87,73 @@ TEST(CliXLightsPorts, UsageAndUnreadableShowsAreRefused) {
     const ToolRun noModels = glintra({"xlights", "ports", folder.path()});
     EXPECT_EQ(noModels.exitCode, 1) << describe(noModels);
     EXPECT_TRUE(noModels.err.contains("xlights_rgbeffects.xml")) << describe(noModels);
+}
+
+TEST(CliXLightsPorts, PdfHasAPagePerControllerInTheOrderPrinted) {
+    QTemporaryDir folder;
+    writeShow(folder.path());
+    const QString pdf = folder.filePath("sheets.pdf");
+    // Centre first, as the targets are given; the JSON is printed as ever.
+    const ToolRun run = glintra(
+        {"xlights", "ports", folder.path(), "10.77.0.62", "10.77.0.61", "--json", "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 1) << describe(run);
+    const QJsonArray controllers =
+        QJsonDocument::fromJson(run.out.toUtf8()).object()["controllers"].toArray();
+    ASSERT_EQ(controllers.size(), 2) << describe(run);
+    EXPECT_EQ(controllers[0]["xlightsName"].toString(), "Centre");
+
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << describe(run);
+    EXPECT_EQ(file.read(5), "%PDF-");
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2) << pages.join("\n----\n").toStdString();
+    const struct {
+        const char* heading;
+        const char* mac;
+        QStringList shown;
+        QStringList notShown;
+    } expected[] = {
+        {"Centre",
+         "MAC 02:47:4c:00:00:62",
+         {"xLights controller \"Centre\"", "Hedge", "Path", "18/391",
+          "Mismatch: the show has 300 pixels here, the output drives 170: the last 130 stay dark",
+          "Mismatch: the show starts this output at 18/391, the controller at 18/1"},
+         {"Gutter"}},
+        {"Left",
+         "MAC 02:47:4c:00:00:61",
+         {"xLights controller \"Left\"", "Matches the show", "Gutter", "Eave", "Door", "G-R-B"},
+         {"Hedge", "Mismatch"}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].heading);
+        const QString& page = pages[i];
+        EXPECT_TRUE(page.trimmed().startsWith(expected[i].heading)) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromLatin1(expected[i].mac))) << page.toStdString();
+        for (const QString& text : expected[i].shown) {
+            EXPECT_TRUE(page.contains(text)) << text.toStdString() << " in\n" << page.toStdString();
+        }
+        for (const QString& text : expected[i].notShown) {
+            EXPECT_FALSE(page.contains(text)) << text.toStdString() << " in\n"
+                                              << page.toStdString();
+        }
+    }
+}
+
+TEST(CliXLightsPorts, APdfThatCannotBeWrittenFailsAndLeavesNoFile) {
+    QTemporaryDir folder;
+    writeShow(folder.path());
+    const QStringList unwritable = {folder.filePath("missing/sheets.pdf"), folder.path()};
+    for (const QString& path : unwritable) {
+        SCOPED_TRACE(path.toStdString());
+        // Left matches the show: only the PDF fails.
+        const ToolRun run =
+            glintra({"xlights", "ports", folder.path(), "10.77.0.61", "--pdf", path});
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(run.out.contains("is xLights \"Left\"")) << describe(run);
+        EXPECT_TRUE(run.err.contains("could not write " + path + ": ")) << describe(run);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"xlights_networks.xml", "xlights_rgbeffects.xml"}));
 }
 
 }  // namespace

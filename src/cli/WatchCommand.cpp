@@ -1,0 +1,88 @@
+// glintra watch: the unattended service. The options come from the command line, else from
+// ~/.config/glintra-config/watch.conf (the options' names as keys); the service polls on its own
+// endpoint until SIGTERM or Ctrl+C ends it.
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "cli/Commands.h"
+#include "cli/Interrupts.h"
+#include "watch/WatchService.h"
+
+namespace glintra::cli {
+
+namespace {
+
+QString configFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("glintra-config"));
+}
+
+// An option's value: from the command line, else from watch.conf.
+class WatchOptions {
+  public:
+    explicit WatchOptions(const Invocation& invocation)
+        : invocation_(invocation),
+          file_(QDir(configFolder()).filePath(QStringLiteral("watch.conf")), QSettings::IniFormat) {
+    }
+
+    std::optional<QString> value(const char* option) const {
+        if (const auto given = invocation_.value(option)) return QString::fromStdString(*given);
+        const QString key = QString::fromLatin1(option).mid(2);
+        if (file_.contains(key)) return file_.value(key).toString();
+        return std::nullopt;
+    }
+
+    QString fileStatus() const {
+        return file_.status() == QSettings::NoError
+                   ? QString()
+                   : QStringLiteral("%1 cannot be read").arg(file_.fileName());
+    }
+
+  private:
+    const Invocation& invocation_;
+    QSettings file_;
+};
+
+QString defaultStateDir() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("glintra-config/watch"));
+}
+
+}  // namespace
+
+ExitCode runWatch(Session& session, const Invocation& invocation) {
+    const WatchOptions options(invocation);
+    if (const QString problem = options.fileStatus(); !problem.isEmpty()) {
+        return session.fail(problem);
+    }
+    watch::WatchSettings settings;
+    if (const auto every = options.value("--every")) {
+        bool ok = false;
+        settings.everySeconds = every->toInt(&ok);
+        if (!ok || settings.everySeconds < 1 || settings.everySeconds > 3600) {
+            return session.usage(QStringLiteral("--every takes seconds, 1 to 3600"));
+        }
+    }
+    settings.stateDir = options.value("--state-dir").value_or(defaultStateDir());
+
+    if (const auto code = session.open()) return *code;
+    settings.adapter = QHostAddress(session.adapter().address);
+    settings.pollAddresses = session.channel().pollAddresses();
+    // The service polls on an endpoint of its own.
+    session.releasePort();
+
+    InterruptGuard interrupts;
+    watch::WatchService service(settings, session.err());
+    QString error;
+    if (!service.start(error)) return session.fail(error);
+    session.err() << "glintra: watch: polling from " << settings.adapter.toString() << " every "
+                  << settings.everySeconds << " s; events in " << settings.stateDir << Qt::endl;
+    QCoreApplication::exec();
+    // Only a signal ends the loop: the service stops cleanly.
+    session.err() << "glintra: watch: stopped after " << service.polls() << " poll(s)" << Qt::endl;
+    return kSuccess;
+}
+
+}  // namespace glintra::cli
