@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
+#include "link/ops/XLightsOperation.h"
 #include "watch/WatchService.h"
 
 namespace glintra::cli {
@@ -67,8 +68,19 @@ ExitCode runWatch(Session& session, const Invocation& invocation) {
     }
     settings.stateDir = options.value("--state-dir").value_or(defaultStateDir());
 
+    if (const auto show = options.value("--show")) {
+        // The whole networks file is read and checked before anything is watched.
+        const ops::XLightsImportPreview read = ops::readXLightsImport(*show);
+        if (!read.ok()) return session.fail(read.error);
+        settings.showUniverses = watch::showUniverses(read.file);
+        if (settings.showUniverses.empty()) {
+            return session.fail(
+                QStringLiteral("%1 sends no universe on sACN or Art-Net").arg(read.path));
+        }
+    }
+
     if (const auto code = session.open()) return *code;
-    settings.adapter = QHostAddress(session.adapter().address);
+    settings.adapter = session.adapter();
     settings.pollAddresses = session.channel().pollAddresses();
     // The service polls on an endpoint of its own.
     session.releasePort();
@@ -77,8 +89,13 @@ ExitCode runWatch(Session& session, const Invocation& invocation) {
     watch::WatchService service(settings, session.err());
     QString error;
     if (!service.start(error)) return session.fail(error);
-    session.err() << "glintra: watch: polling from " << settings.adapter.toString() << " every "
-                  << settings.everySeconds << " s; events in " << settings.stateDir << Qt::endl;
+    session.err() << "glintra: watch: polling from " << settings.adapter.address << " every "
+                  << settings.everySeconds << " s; events in " << settings.stateDir;
+    if (!settings.showUniverses.empty()) {
+        session.err() << "; watching the show's " << settings.showUniverses.size()
+                      << " universe(s)";
+    }
+    session.err() << Qt::endl;
     QCoreApplication::exec();
     // Only a signal ends the loop: the service stops cleanly.
     session.err() << "glintra: watch: stopped after " << service.polls() << " poll(s)" << Qt::endl;

@@ -8,6 +8,7 @@
 
 #include "link/ControllerSends.h"
 #include "link/UdpEndpoint.h"
+#include "link/live/LiveMonitor.h"
 #include "link/map/SvgOutput.h"
 #include "link/map/UniverseMapPicture.h"
 #include "model/ControllerRules.h"
@@ -54,12 +55,25 @@ WatchService::WatchService(WatchSettings settings, QTextStream& log, QObject* pa
 WatchService::~WatchService() = default;
 
 bool WatchService::start(QString& error) {
-    if (!endpoint_->bindTo(settings_.adapter)) {
+    if (!endpoint_->bindTo(QHostAddress(settings_.adapter.address))) {
         error =
-            QStringLiteral("cannot listen for controllers on %1").arg(settings_.adapter.toString());
+            QStringLiteral("cannot listen for controllers on %1").arg(settings_.adapter.address);
         return false;
     }
     if (!file_.open(error)) return false;
+    if (!settings_.showUniverses.empty()) {
+        monitor_ = new live::LiveMonitor(this);
+        if (!monitor_->start(settings_.adapter, settings_.showUniverses, {})) {
+            error = QStringLiteral("cannot watch the show's universes: %1").arg(monitor_->error());
+            return false;
+        }
+        if (!monitor_->joinProblem().isEmpty()) {
+            out_ << "glintra: watch: " << monitor_->joinProblem() << Qt::endl;
+        }
+        universes_ = std::make_unique<UniverseWatch>(settings_.showUniverses);
+        connect(&universeCheck_, &QTimer::timeout, this, &WatchService::checkUniverses);
+        universeCheck_.start(1000);
+    }
     every_.start();
     startPoll();
     return true;
@@ -128,11 +142,17 @@ void WatchService::record(std::vector<WatchEvent> events) {
     for (WatchEvent& e : events) {
         const WatchEvent& logged = log_.append(std::move(e));
         file_.append(logged);
-        out_ << "glintra: watch: " << QString::fromStdString(kindName(logged.kind)) << ' '
-             << QString::fromStdString(logged.mac.empty() ? logged.ip : logged.mac) << ": "
-             << QString::fromStdString(logged.text) << Qt::endl;
+        // A controller's event names its MAC; a universe's names none.
+        out_ << "glintra: watch: " << QString::fromStdString(kindName(logged.kind));
+        if (!logged.mac.empty()) out_ << ' ' << QString::fromStdString(logged.mac);
+        out_ << ": " << QString::fromStdString(logged.text) << Qt::endl;
         emit eventLogged(logged);
     }
+}
+
+void WatchService::checkUniverses() {
+    const std::vector<live::UniverseState> states = monitor_->universes();
+    record(universes_->check(states, monitor_->nowMs(), now()));
 }
 
 void WatchService::logEvent(WatchEvent event) {

@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
+#include "link/Adapters.h"
 #include "rules/fleet/HealthRules.h"
 #include "rules/watch/FleetWatch.h"
+#include "rules/watch/UniverseWatch.h"
 #include "watch/EventFile.h"
 #include "watch/WatchSource.h"
 
@@ -23,15 +26,20 @@ class QTextStream;
 namespace glintra {
 class UdpEndpoint;
 }
+namespace glintra::live {
+class LiveMonitor;
+}
 
 namespace glintra::watch {
 
 struct WatchSettings {
-    QHostAddress adapter;       // the address the service's endpoint binds to
+    AdapterEntry adapter;       // the endpoint binds to its address; the monitor listens on it
     QStringList pollAddresses;  // polled by unicast besides every broadcast
     int everySeconds = 5;
     QString stateDir;  // the events file goes here
     fleet::HealthSettings health;
+    // The universes of the show to watch on the network; none: no monitor.
+    std::set<live::UniverseKey> showUniverses;
 };
 
 class WatchService : public WatchSource {
@@ -63,6 +71,7 @@ class WatchService : public WatchSource {
     void finishPoll();
     void handleDatagram(std::span<const uint8_t> datagram, const Ipv4& sender);
     void record(std::vector<WatchEvent> events);
+    void checkUniverses();
 
     WatchSettings settings_;
     QTextStream& out_;
@@ -76,6 +85,9 @@ class WatchService : public WatchSource {
     FleetWatch fleet_;
     EventLog log_;
     EventFile file_;
+    live::LiveMonitor* monitor_ = nullptr;
+    std::unique_ptr<UniverseWatch> universes_;
+    QTimer universeCheck_;
 };
 
 }  // namespace glintra::watch

@@ -21,6 +21,21 @@ WatchEvent universeEvent(EventKind kind, std::int64_t wallMs, std::string text) 
 
 }  // namespace
 
+std::set<live::UniverseKey> showUniverses(const show::XNetworksFile& file) {
+    std::set<live::UniverseKey> keys;
+    for (const show::XController& c : file.controllers) {
+        if (!c.active || c.type != show::kEthernet || !c.problem.empty()) continue;
+        const bool artNet = c.protocol == show::kArtNet;
+        if (!artNet && c.protocol != show::kE131) continue;
+        for (const show::XUniverse& u : c.universes) {
+            if (u.number < 0 || u.number > 0xFFFF) continue;
+            keys.insert(
+                {artNet ? kProtocolArtNet : kProtocolSacn, static_cast<uint16_t>(u.number)});
+        }
+    }
+    return keys;
+}
+
 std::string universeName(const live::UniverseKey& key) {
     if (key.protocol == kProtocolArtNet) {
         return "universe " + std::to_string(key.universe) + " (Art-Net " +

@@ -12,6 +12,7 @@
 
 #include "rules/live/LiveFrames.h"
 #include "rules/live/SourceTable.h"
+#include "rules/show/XLightsNetworks.h"
 #include "rules/watch/WatchEvents.h"
 
 namespace glintra::watch {
@@ -40,6 +41,10 @@ class UniverseWatch {
     std::int64_t silentAfterMs_;
     std::map<live::UniverseKey, Watched> watched_;
 };
+
+// The universes xLights sends the show on: those of every active network controller on sACN
+// (E1.31, unicast or multicast) or Art-Net.
+std::set<live::UniverseKey> showUniverses(const show::XNetworksFile& file);
 
 // "universe 5 (sACN)", "universe 300 (Art-Net 1:2:12)".
 std::string universeName(const live::UniverseKey& key);

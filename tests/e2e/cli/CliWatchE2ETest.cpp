@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
 
 #include "SimClient.h"
+#include "protocol/E131.h"
 
 namespace {
 
@@ -80,6 +83,76 @@ TEST(CliWatch, FindsTheFleetTellsOfAControllerSwitchedOffAndStopsCleanly) {
     EXPECT_EQ(kinds, (QStringList{"found 02:47:4c:00:00:61", "found 02:47:4c:00:00:62",
                                   "found 02:47:4c:00:00:63", "found 02:47:4c:00:00:64",
                                   "missing 02:47:4c:00:00:62", "back 02:47:4c:00:00:62"}));
+}
+
+// A sender of sACN data for the test: universe by universe, from one of two sources.
+void sendSacn(QUdpSocket& socket, uint16_t universe, uint8_t source, uint8_t sequence) {
+    glintra::e131::DataPacket packet;
+    packet.cid.fill(source);
+    packet.sourceName = "Show PC " + std::to_string(source);
+    packet.universe = universe;
+    packet.sequence = sequence;
+    packet.levels.assign(510, 0x40);
+    const std::vector<uint8_t> bytes = glintra::e131::encodeData(packet);
+    const auto group = glintra::e131::multicastGroup(universe);
+    socket.writeDatagram(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
+        QHostAddress(
+            QStringLiteral("%1.%2.%3.%4").arg(group[0]).arg(group[1]).arg(group[2]).arg(group[3])),
+        glintra::e131::kPort);
+}
+
+// With --show the service also watches the show's universes: silent ones, data coming back, and
+// two sources at one priority.
+TEST(CliWatch, TellsOfTheShowsUniversesSilentBackAndInConflict) {
+    QTemporaryDir folder;
+    writeFile(folder.filePath("show/xlights_networks.xml"), R"(<?xml version="1.0"?>
+<Networks computer="show">
+  <Controller Id="1" Name="Centre" Type="Ethernet" IP="10.77.0.62" Protocol="E131"
+              ActiveState="Active">
+    <network NetworkType="E131" ComPort="10.77.0.62" BaudRate="17" MaxChannels="510"/>
+    <network NetworkType="E131" ComPort="10.77.0.62" BaudRate="18" MaxChannels="510"/>
+  </Controller>
+</Networks>
+)");
+    QProcess watch;
+    watch.start(qEnvironmentVariable("GLINTRA_CLI_BIN"),
+                {"watch", "--every", "2", "--state-dir", folder.filePath("state"), "--show",
+                 folder.filePath("show")});
+    ASSERT_TRUE(watch.waitForStarted());
+    QString seen;
+    EXPECT_TRUE(waitForLine(watch, seen, "watching the show's 2 universe(s)", 10))
+        << seen.toStdString();
+    for (const char* universe : {"17", "18"}) {
+        EXPECT_TRUE(waitForLine(watch, seen,
+                                QStringLiteral("universe-silent: universe %1 (sACN) has carried "
+                                               "no data for 10 s")
+                                    .arg(universe),
+                                20))
+            << seen.toStdString();
+    }
+
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QString::fromStdString(e2e::env("GLINTRA_CLIENT_ADDR")))));
+    QDeadlineTimer sending(3000);
+    for (uint8_t sequence = 0; !sending.hasExpired(); ++sequence) {
+        sendSacn(sender, 17, 1, sequence);
+        sendSacn(sender, 17, 2, sequence);
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(waitForLine(
+        watch, seen, "universe-back: universe 17 (sACN) carries data again from \"Show PC", 5))
+        << seen.toStdString();
+    EXPECT_TRUE(waitForLine(watch, seen,
+                            "universe-conflict: universe 17 (sACN): two sources a receiver "
+                            "cannot choose between",
+                            5))
+        << seen.toStdString();
+    EXPECT_FALSE(seen.contains("universe-back: universe 18")) << seen.toStdString();
+
+    ::kill(static_cast<pid_t>(watch.processId()), SIGTERM);
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    EXPECT_EQ(watch.exitCode(), 0);
 }
 
 }  // namespace

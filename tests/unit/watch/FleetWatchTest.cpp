@@ -1,4 +1,5 @@
 #include "rules/watch/FleetWatch.h"
+#include "rules/watch/UniverseWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,34 @@ TEST(EventJson, OneLineWithEveryTextEscaped) {
         "{\"sequence\":7,\"time\":\"2025-12-14T22:15:02.641Z\",\"kind\":\"settings-changed\","
         "\"mac\":\"02:47:4c:00:00:11\",\"ip\":\"10.77.0.17\",\"nickname\":\"Porch \\\"A\\\"\","
         "\"text\":\"line\\nbreak\\\\\\u0001\"}");
+}
+
+}  // namespace
+}  // namespace glintra::watch
+
+namespace glintra::watch {
+namespace {
+
+TEST(UniverseWatch, TheShowsUniversesAreThoseXLightsSendsOnSacnOrArtNet) {
+    const auto controller = [](std::string ip, std::string protocol, bool active,
+                               std::vector<int64_t> universes) {
+        show::XController c;
+        c.type = "Ethernet";
+        c.ip = std::move(ip);
+        c.protocol = std::move(protocol);
+        c.active = active;
+        for (int64_t u : universes) c.universes.push_back({u, 510});
+        return c;
+    };
+    show::XNetworksFile file;
+    file.controllers = {
+        controller("10.0.0.5", "E131", true, {1, 2}), controller("MULTICAST", "E131", true, {40}),
+        controller("10.0.0.6", "ArtNet", true, {257}), controller("10.0.0.7", "E131", false, {90}),
+        controller("10.0.0.8", "DDP", true, {1})};
+    EXPECT_EQ(
+        showUniverses(file),
+        (std::set<live::UniverseKey>{
+            {kProtocolSacn, 1}, {kProtocolSacn, 2}, {kProtocolSacn, 40}, {kProtocolArtNet, 257}}));
 }
 
 }  // namespace
