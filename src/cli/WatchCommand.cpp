@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
+#include <memory>
 
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
 #include "link/ops/XLightsOperation.h"
 #include "watch/WatchService.h"
+#include "watch/http/WatchHttp.h"
+#include "watch/mqtt/WatchMqtt.h"
+#include "watch/mqtt/WatchWebhook.h"
 
 namespace glintra::cli {
 
@@ -46,6 +51,21 @@ class WatchOptions {
     QSettings file_;
 };
 
+// "127.0.0.1:8149", "[::1]:8149": the page's address and port.
+std::optional<std::pair<QHostAddress, quint16>> listenAddress(const QString& text) {
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) return std::nullopt;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        host = host.mid(1, host.size() - 2);
+    }
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    const QHostAddress address(host);
+    if (!ok || port > 65535 || address.isNull()) return std::nullopt;
+    return std::pair{address, static_cast<quint16>(port)};
+}
+
 QString defaultStateDir() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("glintra-config/watch"));
@@ -68,6 +88,28 @@ ExitCode runWatch(Session& session, const Invocation& invocation) {
     }
     settings.stateDir = options.value("--state-dir").value_or(defaultStateDir());
 
+    watch::WatchHttpSettings http;
+    const auto listen =
+        listenAddress(options.value("--listen").value_or(QStringLiteral("127.0.0.1:8149")));
+    if (!listen)
+        return session.usage(QStringLiteral("--listen takes ADDR:PORT, e.g. 0.0.0.0:8149"));
+    http.address = listen->first;
+    http.port = listen->second;
+    http.tokenFile = options.value("--token-file")
+                         .value_or(QDir(settings.stateDir).filePath(QStringLiteral("token")));
+    std::optional<watch::MqttSettings> broker;
+    if (const auto text = options.value("--mqtt")) {
+        QString problem;
+        broker = watch::WatchMqtt::settingsFrom(*text, problem);
+        if (!broker) return session.usage(problem);
+    }
+    std::optional<QUrl> webhookUrl;
+    if (const auto text = options.value("--webhook")) {
+        webhookUrl = QUrl(*text);
+        QString problem;
+        if (!watch::WatchWebhook::usable(*webhookUrl, problem)) return session.usage(problem);
+    }
+
     if (const auto show = options.value("--show")) {
         // The whole networks file is read and checked before anything is watched.
         const ops::XLightsImportPreview read = ops::readXLightsImport(*show);
@@ -89,6 +131,15 @@ ExitCode runWatch(Session& session, const Invocation& invocation) {
     watch::WatchService service(settings, session.err());
     QString error;
     if (!service.start(error)) return session.fail(error);
+    watch::WatchHttp page(service, http);
+    if (!page.listen(&error)) return session.fail(error);
+    std::unique_ptr<watch::WatchMqtt> mqtt;
+    if (broker) {
+        mqtt = std::make_unique<watch::WatchMqtt>(service, *broker);
+        mqtt->start();
+    }
+    std::unique_ptr<watch::WatchWebhook> webhook;
+    if (webhookUrl) webhook = std::make_unique<watch::WatchWebhook>(service, *webhookUrl);
     session.err() << "glintra: watch: polling from " << settings.adapter.address << " every "
                   << settings.everySeconds << " s; events in " << settings.stateDir;
     if (!settings.showUniverses.empty()) {
@@ -96,6 +147,7 @@ ExitCode runWatch(Session& session, const Invocation& invocation) {
                       << " universe(s)";
     }
     session.err() << Qt::endl;
+    session.err() << "glintra: watch: the page is at " << page.url() << Qt::endl;
     QCoreApplication::exec();
     // Only a signal ends the loop: the service stops cleanly.
     session.err() << "glintra: watch: stopped after " << service.polls() << " poll(s)" << Qt::endl;

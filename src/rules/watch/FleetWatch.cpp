@@ -137,7 +137,8 @@ std::vector<WatchEvent> FleetWatch::afterPoll(std::span<const TGlintraCtrl> repl
                                      "address " + addressText(before.record.CurrentIP) + " -> " +
                                          addressText(r->CurrentIP)));
         }
-        if (!isInBootloader(before.record) && !isInBootloader(*r)) {
+        // Most replies are the same as the last: nothing to compare field by field.
+        if (!(before.record == *r) && !isInBootloader(before.record) && !isInBootloader(*r)) {
             const std::vector<std::string> changes = changedSettings(before.record, *r);
             if (!changes.empty()) {
                 std::string text = "settings changed: ";
