@@ -29,10 +29,11 @@ std::int64_t now() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// The window a poll's replies are gathered in: most of the interval, at most two seconds, so a
-// poll ends well before the next begins.
+// The window a poll's replies are gathered in: 40 % of the interval, 0.3 to 1 s. A controller is
+// missing at the end of its second unanswered window, so the shorter the window, the sooner that
+// is told after it went off (at most two intervals and a window).
 int windowMs(int everySeconds) {
-    return std::clamp(everySeconds * 1000 * 6 / 10, 300, 2000);
+    return std::clamp(everySeconds * 1000 * 4 / 10, 300, 1000);
 }
 
 }  // namespace
