@@ -213,6 +213,17 @@ bool ConfigDraft::voltageBankShown(std::size_t bank) const {
     return record.Voltage[bank] != kNoSupply;
 }
 
+void usePerOutputTable(TGlintraCtrl& record) {
+    if (isLegacy(record)) {
+        record.SacnUniv = 0;
+        record.SacnChan = 0;
+        return;
+    }
+    ConfigDraft draft = makeConfigDraft(record);
+    draft.storeSimpleOutputs(false);
+    record = draft.record;
+}
+
 ConfigDraft makeConfigDraft(const TGlintraCtrl& record) {
     ConfigDraft draft;
     draft.record = record;

@@ -114,6 +114,10 @@ struct ConfigDraft {
 // The draft of a record as a controller reported it, its choices those of the record.
 ConfigDraft makeConfigDraft(const TGlintraCtrl& record);
 
+// Marks `record` as laid out by its per-output table, as the dialog stores that choice: a legacy
+// record by start universe and channel 0, a current one in its SimpleConfig bits.
+void usePerOutputTable(TGlintraCtrl& record);
+
 // Copies the settings the configuration dialogs edit from `edited` into `target`, leaving what
 // the controller reports of itself (addresses, firmware, temperature, test state) as it is.
 void applyConfiguration(const TGlintraCtrl& edited, TGlintraCtrl& target);

@@ -119,14 +119,7 @@ void toPerOutputTable(TGlintraCtrl& rec) {
         rec, plan.outputs,
         {legacy ? rec.SacnUniv : rec.AdvUniv[0], legacy ? rec.SacnChan : rec.AdvChan[0],
          rec.NumNodes[0], fourColour});
-    if (legacy) {
-        rec.SacnUniv = 0;
-        rec.SacnChan = 0;
-    } else {
-        config::ConfigDraft draft = config::makeConfigDraft(rec);
-        draft.storeSimpleOutputs(false);
-        rec = draft.record;
-    }
+    config::usePerOutputTable(rec);
 }
 
 // Why the show's output cannot be given to the record's output, or empty when it was written.

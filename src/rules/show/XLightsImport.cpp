@@ -117,14 +117,7 @@ Candidate withUniverses(const TGlintraCtrl& target, const std::map<int64_t, int6
     for (std::size_t i = 0; i < static_cast<std::size_t>(plan.outputs); ++i) {
         rec.AdvUniv[i] = movedTo(rec.AdvUniv[i]);
     }
-    if (legacy) {
-        rec.SacnUniv = 0;
-        rec.SacnChan = 0;
-    } else {
-        config::ConfigDraft draft = config::makeConfigDraft(rec);
-        draft.storeSimpleOutputs(false);
-        rec = draft.record;
-    }
+    config::usePerOutputTable(rec);
     c.layout = "per output (xLights' universes are not consecutive)";
     return c;
 }
