@@ -1,5 +1,7 @@
 #include "app/installation/PortsView.h"
 
+#include "app/installation/XLightsActions.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <algorithm>
 
 #include "app/installation/StatusColours.h"
+#include "app/installation/XLightsActions.h"
 #include "link/ControllerLink.h"
 #include "link/ControllerName.h"
 #include "link/PrintableText.h"
@@ -221,16 +224,9 @@ void PortsView::fillTree() {
 }
 
 void PortsView::btnPortsOpenShowClick() {
-    QFileDialog dialog(this, QStringLiteral("Open Show"));
-    dialog.setObjectName(QStringLiteral("portsShowFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("xLights networks (*.xml)"), QStringLiteral("All files (*)")});
-    dialog.setDirectory(lastFolder_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    openShow(dialog.selectedFiles().front());
+    const QString chosen = chooseShowFile(this, QStringLiteral("Open Show"),
+                                          QStringLiteral("portsShowFileDialog"), lastFolder_);
+    if (!chosen.isEmpty()) openShow(chosen);
 }
 
 std::vector<show::PrintedSheet> PortsView::printedSheets() const {

@@ -8,9 +8,10 @@
 
 namespace glintra::installation {
 
-QString chooseXLightsImport(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Import from xLights"));
-    dialog.setObjectName(QStringLiteral("xlightsImportFileDialog"));
+QString chooseShowFile(QWidget* parent, const QString& title, const QString& objectName,
+                       const QString& folder) {
+    QFileDialog dialog(parent, title);
+    dialog.setObjectName(objectName);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -20,8 +21,14 @@ QString chooseXLightsImport(QWidget* parent) {
                                           "xlights_rgbeffects.xml)"),
                            QStringLiteral("xLights networks (*.xml)"),
                            QStringLiteral("All files (*)")});
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
+}
+
+QString chooseXLightsImport(QWidget* parent) {
+    return chooseShowFile(parent, QStringLiteral("Import from xLights"),
+                          QStringLiteral("xlightsImportFileDialog"));
 }
 
 void importFromXLights(QWidget* parent, const QString& path, std::span<const TGlintraCtrl> found,

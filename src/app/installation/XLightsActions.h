@@ -14,7 +14,13 @@ class QWidget;
 
 namespace glintra::installation {
 
-// Qt's own open dialog (named "xlightsImportFileDialog"); empty when cancelled.
+// Qt's own open dialog for a show: either file of a show folder stands for the show. Named
+// `objectName`, opened in `folder` when one is given; empty when cancelled.
+QString chooseShowFile(QWidget* parent, const QString& title, const QString& objectName,
+                       const QString& folder = {});
+
+// The show file to import from (the dialog named "xlightsImportFileDialog"); empty when
+// cancelled.
 QString chooseXLightsImport(QWidget* parent);
 
 // Reads and checks the whole file, plans it against `found` and shows the preview, whose Send

@@ -9,16 +9,6 @@ namespace glintra::show {
 
 namespace {
 
-std::string at(const UniverseChannel& where) {
-    return std::to_string(where.universe) + "/" + std::to_string(where.channel);
-}
-
-const XModel* modelNamed(std::span<const XModel> models, const std::string& name) {
-    const auto found =
-        std::find_if(models.begin(), models.end(), [&](const XModel& m) { return m.name == name; });
-    return found == models.end() ? nullptr : &*found;
-}
-
 // The ports of the sheet by output, a port several xLights controllers list merged into one.
 std::map<int64_t, std::vector<PortModel>> modelsByOutput(std::span<const ControllerPort> ports) {
     std::map<int64_t, std::vector<PortModel>> byOutput;
@@ -58,8 +48,9 @@ void addStartMismatch(SheetOutput& row) {
         return;
     }
     if (row.controllerStart && *row.controllerStart != *row.start) {
-        row.mismatches.push_back("the show starts this output at " + at(*row.start) +
-                                 ", the controller at " + at(*row.controllerStart));
+        row.mismatches.push_back("the show starts this output at " +
+                                 universeChannelText(*row.start) + ", the controller at " +
+                                 universeChannelText(*row.controllerStart));
     }
 }
 
@@ -92,6 +83,16 @@ std::vector<ShowSpan> spansOf(const XNetworksFile& file, std::span<const std::st
         next += channels;
     }
     return spans;
+}
+
+std::string universeChannelText(const UniverseChannel& where) {
+    return std::to_string(where.universe) + "/" + std::to_string(where.channel);
+}
+
+const XModel* modelNamed(std::span<const XModel> models, const std::string& name) {
+    const auto found =
+        std::find_if(models.begin(), models.end(), [&](const XModel& m) { return m.name == name; });
+    return found == models.end() ? nullptr : &*found;
 }
 
 std::optional<UniverseChannel> locate(std::span<const ShowSpan> spans, int64_t channel) {

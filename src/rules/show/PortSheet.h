@@ -41,6 +41,12 @@ struct UniverseChannel {
     bool operator==(const UniverseChannel&) const = default;
 };
 
+// "5/151": a universe and channel as sheets and messages write them.
+std::string universeChannelText(const UniverseChannel& where);
+
+// The show's model of that name; none when the models file has no such model.
+const XModel* modelNamed(std::span<const XModel> models, const std::string& name);
+
 // Where show channel `channel` lies in one of `spans`; nothing when none of them holds it.
 std::optional<UniverseChannel> locate(std::span<const ShowSpan> spans, int64_t channel);
 

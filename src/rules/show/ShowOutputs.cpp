@@ -24,19 +24,9 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string at(const UniverseChannel& where) {
-    return std::to_string(where.universe) + "/" + std::to_string(where.channel);
-}
-
 std::string remoteLetter(int64_t remote) {
     return remote >= 1 && remote <= 26 ? std::string(1, static_cast<char>('A' + remote - 1))
                                        : std::to_string(remote);
-}
-
-const XModel* modelNamed(std::span<const XModel> models, const std::string& name) {
-    const auto found =
-        std::find_if(models.begin(), models.end(), [&](const XModel& m) { return m.name == name; });
-    return found == models.end() ? nullptr : &*found;
 }
 
 const XControllerConnection* connectionOf(std::span<const XModel> models, const std::string& name) {
@@ -141,8 +131,7 @@ std::string writeOutput(const ShowOutput& show, std::span<const ShowSpan> spans,
     const int64_t mostNulls = config::nullPixelLimit(draft.legacy(), rec.MaxPixels);
     if (show.nulls > mostNulls) {
         return output + ": the show puts " + std::to_string(show.nulls) +
-               " null pixels before it, the controller takes at most " +
-               std::to_string(mostNulls);
+               " null pixels before it, the controller takes at most " + std::to_string(mostNulls);
     }
     const std::optional<UniverseChannel> start = locate(spans, show.span.firstChannel);
     if (!start) {
@@ -150,7 +139,7 @@ std::string writeOutput(const ShowOutput& show, std::span<const ShowSpan> spans,
                std::to_string(show.span.firstChannel) + ", outside this controller's universes";
     }
     if (start->universe > kMost16Bit || start->channel > config::highestStartChannel(fourColour)) {
-        return output + ": the show starts it at " + at(*start) +
+        return output + ": the show starts it at " + universeChannelText(*start) +
                ", where the controller cannot start an output (channel " +
                std::to_string(config::highestStartChannel(fourColour)) + " at most)";
     }
@@ -174,11 +163,12 @@ std::string writeOutput(const ShowOutput& show, std::span<const ShowSpan> spans,
             return output + " runs past the universes xLights gives this controller";
         }
         if (showEnd->universe != end.universe || showEnd->channel != end.channel) {
-            return output + " runs from " + at(*start) + " to " + at(*showEnd) +
+            return output + " runs from " + universeChannelText(*start) + " to " +
+                   universeChannelText(*showEnd) +
                    " in the show, but the controller would lay it out to " +
-                   std::to_string(end.universe) + "/" + std::to_string(end.channel) +
-                   ": it takes " + std::to_string(config::channelsPerUniverse(fourColour)) +
-                   " channels of " + (fourColour ? "4-colour" : "3-colour") +
+                   universeChannelText({end.universe, end.channel}) + ": it takes " +
+                   std::to_string(config::channelsPerUniverse(fourColour)) + " channels of " +
+                   (fourColour ? "4-colour" : "3-colour") +
                    " pixels from each universe, one universe after the other";
         }
     }
@@ -308,11 +298,10 @@ ShowConfiguration configureFromShow(const TGlintraCtrl& target, std::span<const 
     for (const int output : result.outputs) {
         const fleet::PatchRow& row = after[static_cast<std::size_t>(output - 1)];
         if (row.channels <= 0) continue;
-        placed.push_back(
-            {output, position(row.startUniverse, row.startChannel),
-             position(row.endUniverse, row.endChannel),
-             std::to_string(row.startUniverse) + "/" + std::to_string(row.startChannel) + " to " +
-                 std::to_string(row.endUniverse) + "/" + std::to_string(row.endChannel)});
+        placed.push_back({output, position(row.startUniverse, row.startChannel),
+                          position(row.endUniverse, row.endChannel),
+                          universeChannelText({row.startUniverse, row.startChannel}) + " to " +
+                              universeChannelText({row.endUniverse, row.endChannel})});
     }
     for (const fleet::PatchRow& row : after) {
         const bool fromShow = std::find(result.outputs.begin(), result.outputs.end(), row.output) !=

@@ -97,11 +97,12 @@ std::vector<WatchEvent> FleetWatch::afterPoll(std::span<const TGlintraCtrl> repl
         s.record = *r;
         s.mac = macColonText(r->MAC);
     }
+    // Each controller's findings are at its place in the map's (MAC) order.
     std::vector<TGlintraCtrl> fleetRecords;
-    std::vector<MacAddress> order;
+    std::map<MacAddress, std::size_t> placeOf;
     for (const auto& [mac, status] : next) {
+        placeOf.emplace(mac, fleetRecords.size());
         fleetRecords.push_back(status.record);
-        order.push_back(mac);
     }
     const std::vector<std::vector<fleet::HealthFinding>> health =
         fleet::fleetHealth(fleetRecords, settings_);
@@ -113,9 +114,7 @@ std::vector<WatchEvent> FleetWatch::afterPoll(std::span<const TGlintraCtrl> repl
         now.unanswered = 0;
         now.missing = false;
         now.lastSeenMs = nowMs;
-        const std::size_t index =
-            static_cast<std::size_t>(std::find(order.begin(), order.end(), r->MAC) - order.begin());
-        now.health = health[index];
+        now.health = health[placeOf.at(r->MAC)];
         if (previous == known_.end()) {
             found.push_back(
                 eventFor(EventKind::Found, *r, nowMs, "found: " + fleet::controllerName(*r)));
